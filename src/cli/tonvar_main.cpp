@@ -1,0 +1,10 @@
+#include <clocale>
+#include <iostream>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return tonvar::cli::RunTonvar(args, std::cout, std::cerr);
+}

@@ -1,0 +1,90 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "errors.h"
+
+namespace tonvar {
+
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Create(const std::filesystem::path& path) {
+  Abandon();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  fd_ = fd;
+  used_ = 0;
+}
+
+void OutputFile::WriteFully(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw InOutErrorFromErrno(errno);
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+void OutputFile::Flush() {
+  // The buffer is emptied first so that a failed flush is not repeated by Abandon.
+  size_t pending = used_;
+  used_ = 0;
+  WriteFully(buffer_.data(), pending);
+}
+
+void OutputFile::FlushAndAppend(std::span<const uint8_t> bytes) {
+  Flush();
+  if (bytes.size() >= buffer_.size()) {
+    WriteFully(bytes.data(), bytes.size());
+    return;
+  }
+  std::copy(bytes.begin(), bytes.end(), buffer_.data());
+  used_ = bytes.size();
+}
+
+void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  Flush();
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw InOutErrorFromErrno(errno);
+  WriteFully(bytes.data(), bytes.size());
+  if (::lseek(fd_, 0, SEEK_END) < 0) throw InOutErrorFromErrno(errno);
+}
+
+uint64_t OutputFile::Size() {
+  Flush();
+  struct stat info {};
+  if (::fstat(fd_, &info) < 0) throw InOutErrorFromErrno(errno);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+void OutputFile::Close() {
+  try {
+    Flush();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) < 0) throw InOutErrorFromErrno(errno);
+}
+
+void OutputFile::Abandon() noexcept {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (...) {
+  }
+  ::close(fd_);
+  fd_ = -1;
+  used_ = 0;
+}
+
+}  // namespace tonvar

@@ -1,0 +1,49 @@
+// A buffered binary output file whose every failure raises the user's I/O message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace tonvar {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Creates the file or truncates an existing one. An open file is abandoned first.
+  void Create(const std::filesystem::path& path);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void Append(std::span<const uint8_t> bytes) {
+    if (bytes.size() > buffer_.size() - used_) FlushAndAppend(bytes);
+    else {
+      std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+      used_ += bytes.size();
+    }
+  }
+  // Writes at an absolute offset, after everything appended so far is on disk.
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+  // The size of the file on disk, appended bytes included.
+  uint64_t Size();
+  void Close();
+  // Puts what was appended on disk as far as possible and closes, raising nothing:
+  // for an output run that stops on an error.
+  void Abandon() noexcept;
+
+ private:
+  void Flush();
+  void FlushAndAppend(std::span<const uint8_t> bytes);
+  void WriteFully(const uint8_t* data, size_t size);
+
+  int fd_ = -1;
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 18);
+  size_t used_ = 0;
+};
+
+}  // namespace tonvar

@@ -1,0 +1,69 @@
+#include "text_convert.h"
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "errors.h"
+
+namespace tonvar {
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+int32_t StrToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) throw NotAValidInteger(text);
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) throw NotAValidInteger(text);
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) throw NotAValidInteger(text);
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) throw NotAValidInteger(text);
+  return static_cast<int32_t>(value);
+}
+
+long double StrToFloat(std::string_view text) {
+  // Validate the shape ourselves so that strtold's locale and hex forms never decide.
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  std::string canonical;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) canonical += text[i++], ++digits;
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    canonical += '.';
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) canonical += text[i++], ++digits;
+  }
+  if (digits == 0) throw NotAValidFloat(text);
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    canonical += 'e';
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
+    size_t exponentDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) canonical += text[i++], ++exponentDigits;
+    if (exponentDigits == 0) throw NotAValidFloat(text);
+  }
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i != text.size()) throw NotAValidFloat(text);
+
+  // strtold reads the C locale's '.' only when LC_NUMERIC is "C"; swap in the local point.
+  const char* localPoint = std::localeconv()->decimal_point;
+  if (localPoint && localPoint[0] && localPoint[0] != '.') {
+    for (char& c : canonical)
+      if (c == '.') c = localPoint[0];
+  }
+  return std::strtold(canonical.c_str(), nullptr);
+}
+
+}  // namespace tonvar

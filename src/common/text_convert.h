@@ -1,0 +1,18 @@
+// Text-to-number conversions with the rules and messages users of the programs see.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tonvar {
+
+// Blanks before the number are skipped, a sign may lead, then one or more decimal digits
+// and nothing else; the value must fit 32 bits. Otherwise "'%s' is not a valid integer value".
+int32_t StrToInt(std::string_view text);
+
+// A decimal fraction with either '.' or ',' as separator (these texts never hold thousands
+// separators) and an optional exponent. Otherwise "'%s' is not a valid floating point value".
+// Parsed to the nearest 80-bit value, as the programs compute in that precision.
+long double StrToFloat(std::string_view text);
+
+}  // namespace tonvar

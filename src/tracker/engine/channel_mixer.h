@@ -1,0 +1,27 @@
+// Four channels, each playing one sample a character per bit; their bits are XOR-mixed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "tracker/song/sample_bank.h"
+
+namespace tonvar {
+
+struct ChannelState {
+  uint8_t sample = 0;  // any cell value; only 0..47 can be mixed
+  int32_t position = 0;
+};
+
+// Lives for the whole run: a channel plays on across rows, patterns and operations.
+using ChannelSet = std::array<ChannelState, kChannelCount>;
+
+// A new sample number restarts the channel at position 0; the same one plays on.
+void SetChannel(ChannelSet& channels, int channel, int sample);
+// Puts every channel on sample 0; one already there keeps its position.
+void ResetChannels(ChannelSet& channels);
+// Reads all four bits, then moves every channel on (wrapping to the sample's loop).
+// A sample number above 47, an empty sample or a position outside the text is a range error.
+bool MixBit(ChannelSet& channels, const SampleBank& bank);
+
+}  // namespace tonvar
