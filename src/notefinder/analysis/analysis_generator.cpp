@@ -1,0 +1,207 @@
+#include "notefinder/analysis/analysis_generator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <clocale>
+#include <numbers>
+#include <span>
+#include <system_error>
+
+#include "common/output_file.h"
+#include "tracker/sinks/bit_sink.h"
+#include "tracker/sinks/wav_format.h"
+
+namespace tonvar {
+
+namespace {
+
+// Harmonics of a loop lie 44100 / N Hz apart; with N below 44100 two of them never round to
+// the same whole Hz, so every spectrum value belongs to at most one harmonic.
+static_assert(kMaxCandidateBits * kOnePulse.Samples() < kSampleRate);
+
+// Rounds h * 44100 / loopSamples to whole Hz, halves to even, in exact integers.
+int64_t HarmonicHz(int64_t h, int64_t loopSamples) {
+  const int64_t scaled = h * kSampleRate;
+  int64_t hz = scaled / loopSamples;
+  const int64_t twiceRest = 2 * (scaled % loopSamples);
+  if (twiceRest > loopSamples || (twiceRest == loopSamples && hz % 2 != 0)) ++hz;
+  return hz;
+}
+
+// The start of every loud sample run of one loop, and the loop's length.
+struct LoudRuns {
+  std::vector<std::pair<int, int>> runs;  // first sample, length
+  int loopSamples = 0;
+};
+
+LoudRuns PulseRuns(std::string_view bits) {
+  LoudRuns result;
+  for (char bit : bits) {
+    const PulseShape& shape = bit == '0' ? kZeroPulse : kOnePulse;
+    result.runs.emplace_back(result.loopSamples + shape.silentSamples, shape.loudSamples);
+    result.loopSamples += shape.Samples();
+  }
+  return result;
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.append("\r\n");
+}
+
+// 17 significant digits always read back as the same double, even through the loader's
+// rounding to 80 bits first, which the shortest form does not guarantee.
+void AppendNumber(std::string& out, double value, char separator) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                 std::chars_format::general, 17);
+  std::replace(buffer, end, '.', separator);
+  out.append(buffer, end);
+}
+
+std::string LoopLine(const CandidateAnalysis& analysis) {
+  return std::to_string(analysis.LoopSamples) + " samples per loop";
+}
+
+std::error_code CreateDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec;
+}
+
+void WriteText(OutputFile& file, const std::filesystem::path& path, const std::string& text) {
+  file.Create(path);
+  file.Append(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  file.Close();
+}
+
+}  // namespace
+
+bool IsLyndonWord(std::string_view bits) {
+  if (bits.empty()) return false;
+  // Strictly smaller than each of its proper rotations.
+  for (size_t shift = 1; shift < bits.size(); ++shift) {
+    for (size_t i = 0; i < bits.size(); ++i) {
+      const char rotated = bits[(i + shift) % bits.size()];
+      if (bits[i] < rotated) break;
+      if (bits[i] > rotated || i + 1 == bits.size()) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> CandidateBitTexts() {
+  std::vector<std::string> texts;
+  for (int length = 1; length <= kMaxCandidateBits; ++length) {
+    for (uint32_t value = 0; value < (1u << length); ++value) {
+      std::string bits(static_cast<size_t>(length), '0');
+      for (int i = 0; i < length; ++i)
+        if (value & (1u << (length - 1 - i))) bits[static_cast<size_t>(i)] = '1';
+      if (IsLyndonWord(bits)) texts.push_back(std::move(bits));
+    }
+  }
+  return texts;
+}
+
+CandidateAnalysis AnalyseCandidate(std::string_view bits) {
+  CandidateAnalysis analysis;
+  analysis.Bits = bits;
+  const LoudRuns loud = PulseRuns(bits);
+  const int n = loud.loopSamples;
+  analysis.LoopSamples = n;
+  if (n == 0) return analysis;
+
+  std::vector<long double> cosines(static_cast<size_t>(n));
+  std::vector<long double> sines(static_cast<size_t>(n));
+  for (int m = 0; m < n; ++m) {
+    const long double angle = 2 * std::numbers::pi_v<long double> * m / n;
+    cosines[static_cast<size_t>(m)] = std::cos(angle);
+    sines[static_cast<size_t>(m)] = std::sin(angle);
+  }
+  for (int h = 1;; ++h) {
+    const int64_t hz = HarmonicHz(h, n);
+    if (hz > kAnalysedBandTop) break;
+    long double re = 0;
+    long double im = 0;
+    for (const auto& [first, length] : loud.runs) {
+      for (int s = first; s < first + length; ++s) {
+        const size_t m = static_cast<size_t>((int64_t{h} * s) % n);
+        re += cosines[m];
+        im -= sines[m];
+      }
+    }
+    const double amp = static_cast<double>(2.0L * kPulseLevel * std::sqrt(re * re + im * im) / n);
+    analysis.Peaks.push_back({static_cast<int32_t>(hz), amp});
+    analysis.Values[static_cast<size_t>(hz)] = amp;
+  }
+  std::stable_sort(analysis.Peaks.begin(), analysis.Peaks.end(),
+                   [](const PeakRec& a, const PeakRec& b) { return a.Amp > b.Amp; });
+  if (analysis.Peaks.size() > kMaxPeakLines) analysis.Peaks.resize(kMaxPeakLines);
+  return analysis;
+}
+
+std::vector<CandidateAnalysis> AnalyseAllCandidates() {
+  std::vector<CandidateAnalysis> all;
+  for (const std::string& bits : CandidateBitTexts()) all.push_back(AnalyseCandidate(bits));
+  return all;
+}
+
+void FillAnalysisDatabase(AnalysisDatabase& db, const std::vector<CandidateAnalysis>& all) {
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const CandidateAnalysis& analysis = all.at(static_cast<size_t>(entry - 1));
+    AnalysisRec& rec = db.Analysis(entry);
+    rec.Bits = analysis.Bits;
+    rec.PeakCount = static_cast<int32_t>(analysis.Peaks.size());
+    std::copy(analysis.Peaks.begin(), analysis.Peaks.end(), rec.Peaks.begin());
+    db.FftBitsOf(entry) = analysis.Bits;
+    db.SpectrumOf(entry) = analysis.Values;
+  }
+}
+
+std::string FormatPeakFile(const CandidateAnalysis& analysis, char separator) {
+  std::string text;
+  AppendLine(text, analysis.Bits);
+  AppendLine(text, LoopLine(analysis));
+  for (const PeakRec& peak : analysis.Peaks) {
+    text += std::to_string(peak.Freq);
+    text += ';';
+    AppendNumber(text, peak.Amp, separator);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string FormatSpectrumFile(const CandidateAnalysis& analysis, char separator) {
+  std::string text;
+  AppendLine(text, analysis.Bits);
+  AppendLine(text, LoopLine(analysis));
+  for (double value : analysis.Values) {
+    AppendNumber(text, value, separator);
+    text += "\r\n";
+  }
+  return text;
+}
+
+char LocaleFileSeparator() {
+  const char* point = std::localeconv()->decimal_point;
+  return point && point[0] == ',' && point[1] == '\0' ? ',' : '.';
+}
+
+void WriteAnalysisDatabase(const std::filesystem::path& dir) {
+  const std::filesystem::path peakDir = dir / kPeakDirName;
+  const std::filesystem::path spectrumDir = dir / kSpectrumDirName;
+  for (const auto& sub : {peakDir, spectrumDir}) {
+    if (std::error_code ec = CreateDirectory(sub)) throw InOutErrorFromErrno(ec.value());
+  }
+  const char separator = LocaleFileSeparator();
+  const std::vector<CandidateAnalysis> all = AnalyseAllCandidates();
+  OutputFile file;
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const CandidateAnalysis& analysis = all[static_cast<size_t>(entry - 1)];
+    WriteText(file, PeakFilePath(dir, entry), FormatPeakFile(analysis, separator));
+    WriteText(file, SpectrumFilePath(dir, entry), FormatSpectrumFile(analysis, separator));
+  }
+}
+
+}  // namespace tonvar
