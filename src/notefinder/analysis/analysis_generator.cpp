@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <clocale>
+#include <cmath>
+#include <map>
 #include <numbers>
 #include <span>
 #include <system_error>
@@ -19,6 +20,8 @@ namespace {
 // Harmonics of a loop lie 44100 / N Hz apart; with N below 44100 two of them never round to
 // the same whole Hz, so every spectrum value belongs to at most one harmonic.
 static_assert(kMaxCandidateBits * kOnePulse.Samples() < kSampleRate);
+
+constexpr double kCancelledBound = 1e-9;
 
 // Rounds h * 44100 / loopSamples to whole Hz, halves to even, in exact integers.
 int64_t HarmonicHz(int64_t h, int64_t loopSamples) {
@@ -45,6 +48,63 @@ LoudRuns PulseRuns(std::string_view bits) {
   return result;
 }
 
+// cos and sin of 2 pi m / n for m = 0..n-1. Loops of one length and number of ones share a
+// length, so a few hundred tables serve all candidates.
+struct UnitCircle {
+  std::vector<long double> cosines;
+  std::vector<long double> sines;
+};
+using UnitCircleCache = std::map<int, UnitCircle>;
+
+const UnitCircle& CircleOf(int n, UnitCircleCache& cache) {
+  auto [it, added] = cache.try_emplace(n);
+  if (added) {
+    for (int m = 0; m < n; ++m) {
+      const long double angle = 2 * std::numbers::pi_v<long double> * m / n;
+      it->second.cosines.push_back(std::cos(angle));
+      it->second.sines.push_back(std::sin(angle));
+    }
+  }
+  return it->second;
+}
+
+CandidateAnalysis Analyse(std::string_view bits, UnitCircleCache& cache) {
+  CandidateAnalysis analysis;
+  analysis.Bits = bits;
+  const LoudRuns loud = PulseRuns(bits);
+  const int n = loud.loopSamples;
+  analysis.LoopSamples = n;
+  if (n == 0) return analysis;
+
+  const UnitCircle& circle = CircleOf(n, cache);
+  for (int h = 1;; ++h) {
+    const int64_t hz = HarmonicHz(h, n);
+    if (hz > kAnalysedBandTop) break;
+    long double re = 0;
+    long double im = 0;
+    for (const auto& [first, length] : loud.runs) {
+      // m = h * s mod n for s = first, first + 1, ...
+      int m = static_cast<int>(int64_t{h} * first % n);
+      for (int s = 0; s < length; ++s) {
+        re += circle.cosines[static_cast<size_t>(m)];
+        im -= circle.sines[static_cast<size_t>(m)];
+        m += h;
+        if (m >= n) m -= n;
+      }
+    }
+    const double amp = static_cast<double>(2.0L * kPulseLevel * std::sqrt(re * re + im * im) / n);
+    // Coefficients that cancel exactly come out as rounding residue near 1e-16, while the
+    // weakest true harmonic lies above 1e-3: the residue is no line.
+    if (amp < kCancelledBound) continue;
+    analysis.Peaks.push_back({static_cast<int32_t>(hz), amp});
+    analysis.Values[static_cast<size_t>(hz)] = amp;
+  }
+  std::stable_sort(analysis.Peaks.begin(), analysis.Peaks.end(),
+                   [](const PeakRec& a, const PeakRec& b) { return a.Amp > b.Amp; });
+  if (analysis.Peaks.size() > kMaxPeakLines) analysis.Peaks.resize(kMaxPeakLines);
+  return analysis;
+}
+
 void AppendLine(std::string& out, std::string_view line) {
   out.append(line);
   out.append("\r\n");
@@ -54,8 +114,8 @@ void AppendLine(std::string& out, std::string_view line) {
 // rounding to 80 bits first, which the shortest form does not guarantee.
 void AppendNumber(std::string& out, double value, char separator) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::general, 17);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
   std::replace(buffer, end, '.', separator);
   out.append(buffer, end);
 }
@@ -105,45 +165,16 @@ std::vector<std::string> CandidateBitTexts() {
 }
 
 CandidateAnalysis AnalyseCandidate(std::string_view bits) {
-  CandidateAnalysis analysis;
-  analysis.Bits = bits;
-  const LoudRuns loud = PulseRuns(bits);
-  const int n = loud.loopSamples;
-  analysis.LoopSamples = n;
-  if (n == 0) return analysis;
-
-  std::vector<long double> cosines(static_cast<size_t>(n));
-  std::vector<long double> sines(static_cast<size_t>(n));
-  for (int m = 0; m < n; ++m) {
-    const long double angle = 2 * std::numbers::pi_v<long double> * m / n;
-    cosines[static_cast<size_t>(m)] = std::cos(angle);
-    sines[static_cast<size_t>(m)] = std::sin(angle);
-  }
-  for (int h = 1;; ++h) {
-    const int64_t hz = HarmonicHz(h, n);
-    if (hz > kAnalysedBandTop) break;
-    long double re = 0;
-    long double im = 0;
-    for (const auto& [first, length] : loud.runs) {
-      for (int s = first; s < first + length; ++s) {
-        const size_t m = static_cast<size_t>((int64_t{h} * s) % n);
-        re += cosines[m];
-        im -= sines[m];
-      }
-    }
-    const double amp = static_cast<double>(2.0L * kPulseLevel * std::sqrt(re * re + im * im) / n);
-    analysis.Peaks.push_back({static_cast<int32_t>(hz), amp});
-    analysis.Values[static_cast<size_t>(hz)] = amp;
-  }
-  std::stable_sort(analysis.Peaks.begin(), analysis.Peaks.end(),
-                   [](const PeakRec& a, const PeakRec& b) { return a.Amp > b.Amp; });
-  if (analysis.Peaks.size() > kMaxPeakLines) analysis.Peaks.resize(kMaxPeakLines);
-  return analysis;
+  UnitCircleCache circles;
+  return Analyse(bits, circles);
 }
 
 std::vector<CandidateAnalysis> AnalyseAllCandidates() {
+  UnitCircleCache circles;
+  const std::vector<std::string> texts = CandidateBitTexts();
   std::vector<CandidateAnalysis> all;
-  for (const std::string& bits : CandidateBitTexts()) all.push_back(AnalyseCandidate(bits));
+  all.reserve(texts.size());
+  for (const std::string& bits : texts) all.push_back(Analyse(bits, circles));
   return all;
 }
 
@@ -195,10 +226,11 @@ void WriteAnalysisDatabase(const std::filesystem::path& dir) {
     if (std::error_code ec = CreateDirectory(sub)) throw InOutErrorFromErrno(ec.value());
   }
   const char separator = LocaleFileSeparator();
-  const std::vector<CandidateAnalysis> all = AnalyseAllCandidates();
+  const std::vector<std::string> texts = CandidateBitTexts();
+  UnitCircleCache circles;
   OutputFile file;
   for (int entry = 1; entry <= kEntryCount; ++entry) {
-    const CandidateAnalysis& analysis = all[static_cast<size_t>(entry - 1)];
+    const CandidateAnalysis analysis = Analyse(texts[static_cast<size_t>(entry - 1)], circles);
     WriteText(file, PeakFilePath(dir, entry), FormatPeakFile(analysis, separator));
     WriteText(file, SpectrumFilePath(dir, entry), FormatSpectrumFile(analysis, separator));
   }
