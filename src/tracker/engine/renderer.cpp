@@ -12,20 +12,59 @@ double RowDuration(int tempo) {
 
 namespace {
 
+// A channel's sample resolved for the length of one row, so that the per-bit work reads
+// locals only. It mixes exactly as MixBit does.
+struct LiveChannel {
+  const char* data;
+  uint32_t size;
+  int32_t loop;
+  int32_t position;
+};
+
+// Every row emits at least one bit, so a sample number above 47 fails at the row's start
+// exactly where MixBit would fail on its first bit.
+void Resolve(const ChannelSet& channels, const SampleBank& bank, LiveChannel (&live)[kChannelCount]) {
+  for (int c = 0; c < kChannelCount; ++c) {
+    const ChannelState& state = channels[c];
+    if (state.sample >= kSampleCount) throw RangeError();
+    const SmpRec& sample = bank.samples[state.sample];
+    live[c] = {sample.Data.data(), static_cast<uint32_t>(sample.Data.size()), sample.Loop,
+               state.position};
+  }
+}
+
+void StorePositions(ChannelSet& channels, const LiveChannel (&live)[kChannelCount]) {
+  for (int c = 0; c < kChannelCount; ++c) channels[c].position = live[c].position;
+}
+
 // Instantiated per concrete sink so that the per-bit calls inline.
 template <class Sink>
 void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Sink& sink,
                 int pattern) {
   const double rowDuration = RowDuration(song.tempo);
   double clock = 0.0;
+  LiveChannel live[kChannelCount];
   for (int row = 0; row < kRowsPerPattern; ++row) {
     for (int channel = 0; channel < kChannelCount; ++channel)
       SetChannel(channels, channel, song.patterns.Cell(pattern, channel, row));
+    Resolve(channels, bank, live);
     const long double rowEnd = static_cast<long double>(row + 1) * rowDuration;
     while (rowEnd > static_cast<long double>(clock)) {
-      if (MixBit(channels, bank)) sink.EmitOne(clock);
+      bool bit = false;
+      for (const LiveChannel& c : live) {
+        // A negative position wraps to a huge unsigned one: one test covers both ends.
+        if (static_cast<uint32_t>(c.position) >= c.size) {
+          StorePositions(channels, live);
+          throw RangeError();
+        }
+        bit ^= c.data[c.position] == '1';
+      }
+      for (LiveChannel& c : live)
+        if (static_cast<uint32_t>(++c.position) >= c.size) c.position = c.loop;
+      if (bit) sink.EmitOne(clock);
       else sink.EmitZero(clock);
     }
+    StorePositions(channels, live);
   }
 }
 

@@ -1,0 +1,98 @@
+// Renders a 100-entry order list at tempo 100 to the preview WAV and to the binary, and
+// writes the same number of bytes plainly to the same folder for comparison. Prints figures.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/output_file.h"
+#include "tracker/engine/engine_operations.h"
+#include "tracker/engine/renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CountingSink : public tonvar::BitSink {
+ public:
+  void Open() override {}
+  void EmitZero(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitSeconds); }
+  void EmitOne(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitSeconds); }
+  void Close() override {}
+  uint64_t bits = 0;
+};
+
+void FillSong(tonvar::TrackerState& state) {
+  for (int i = 0; i < tonvar::kSampleCount; ++i) {
+    std::string bits;
+    for (int k = 0; k <= i; ++k) bits += (k * 7 + i) % 3 ? '1' : '0';
+    state.bank[i] = {bits + "0", 0};
+  }
+  state.bank[0] = {"0", 0};
+  for (int p = 0; p < 10; ++p)
+    for (int c = 0; c < tonvar::kChannelCount; ++c)
+      for (int r = 0; r < tonvar::kRowsPerPattern; r += 2 + c)
+        state.song.patterns.Cell(p, c, r) = static_cast<uint8_t>((p * 5 + c * 11 + r) % 48);
+  state.song.tempo = 100;
+  for (int i = 0; i < 100; ++i) state.song.orderList.push_back(i % 10);
+}
+
+// Best of several runs, in seconds.
+double Best(int runs, const std::function<void()>& work) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path folder = argc > 1 ? argv[1] : ".";
+  const int runs = 5;
+  tonvar::TrackerState state;
+  FillSong(state);
+  state.sinks.wav.SetPath(folder / "bench-preview.wav");
+  state.sinks.tape.SetPath(folder / "bench-tape.bin");
+
+  CountingSink counter;
+  tonvar::ResetChannels(state.channels);
+  for (int pattern : state.song.orderList)
+    tonvar::RenderPattern(state.song, state.bank, state.channels, counter, pattern);
+  const double bits = static_cast<double>(counter.bits);
+
+  const double wavSeconds = Best(runs, [&] { tonvar::PlaySong(state, 0); });
+  const auto wavBytes = std::filesystem::file_size(folder / "bench-preview.wav");
+  const double tapeSeconds = Best(runs, [&] { tonvar::MakeBinary(state, 0); });
+  const auto tapeBytes = std::filesystem::file_size(folder / "bench-tape.bin");
+
+  const std::vector<uint8_t> chunk(1 << 16, 0x5A);
+  const double rawSeconds = Best(runs, [&] {
+    tonvar::OutputFile file;
+    file.Create(folder / "bench-raw.bin");
+    for (uint64_t left = wavBytes; left > 0;) {
+      const size_t n = std::min<uint64_t>(left, chunk.size());
+      file.Append(std::span(chunk.data(), n));
+      left -= n;
+    }
+    file.Close();
+  });
+  for (const char* name : {"bench-preview.wav", "bench-tape.bin", "bench-raw.bin"})
+    std::filesystem::remove(folder / name);
+
+  std::printf("order list: 100 entries at tempo 100, %.0f bits, best of %d runs\n", bits, runs);
+  std::printf("preview WAV : %8.2f ms  %7.1f Mbit/s  %7.1f MB/s  (%llu bytes)\n",
+              wavSeconds * 1e3, bits / wavSeconds / 1e6, wavBytes / wavSeconds / 1e6,
+              static_cast<unsigned long long>(wavBytes));
+  std::printf("plain write : %8.2f ms  %7.1f MB/s  (same bytes, same folder)\n", rawSeconds * 1e3,
+              wavBytes / rawSeconds / 1e6);
+  std::printf("WAV / plain : %8.2f x\n", wavSeconds / rawSeconds);
+  std::printf("binary      : %8.2f ms  %7.1f Mbit/s  (%llu bytes)\n", tapeSeconds * 1e3,
+              bits / tapeSeconds / 1e6, static_cast<unsigned long long>(tapeBytes));
+  return 0;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares the working folder run/ and starts a program there.
+#   scripts/run.sh            the main program
+#   scripts/run.sh render     renders the example song to run/Kobsnd.wav and run/Kobtap.bin
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+root=$(pwd)
+mkdir -p run
+# The user's bank is never overwritten: it is copied only when the folder has none.
+[ -f run/samples ] || cp data/samples run/samples
+for module in examples/*.tnv; do
+  [ -f "run/$(basename "$module")" ] || cp "$module" run/
+done
+cd run
+what=${1:-render}
+case "$what" in
+  render)
+    "$root/build/src/cli/tonvar" render first.tnv --wav Kobsnd.wav --bin Kobtap.bin -v
+    ;;
+  *)
+    echo "usage: scripts/run.sh [render]" >&2
+    exit 2
+    ;;
+esac

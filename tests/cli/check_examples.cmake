@@ -1,0 +1,25 @@
+# Regenerates the example modules into WORK, compares them with the shipped ones, and renders
+# each with the shipped bank.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${GENERATOR} ${WORK} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the example generator failed")
+endif()
+file(GLOB made RELATIVE ${WORK} ${WORK}/*.tnv)
+if(NOT made)
+  message(FATAL_ERROR "the example generator wrote no module")
+endif()
+foreach(module ${made})
+  file(SHA256 ${WORK}/${module} fresh)
+  file(SHA256 ${SOURCE}/examples/${module} shipped)
+  if(NOT fresh STREQUAL shipped)
+    message(FATAL_ERROR "examples/${module} differs from what the generator writes")
+  endif()
+  execute_process(COMMAND ${TONVAR} render ${WORK}/${module} --samples ${SOURCE}/data/samples
+                          --wav ${WORK}/${module}.wav --bin ${WORK}/${module}.bin
+                  RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "rendering ${module} failed: ${error}")
+  endif()
+endforeach()
