@@ -18,8 +18,12 @@ using Clock = std::chrono::steady_clock;
 class CountingSink : public tonvar::BitSink {
  public:
   void Open() override {}
-  void EmitZero(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitSeconds); }
-  void EmitOne(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitSeconds); }
+  void EmitZero(double& clock) override {
+    ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitSeconds);
+  }
+  void EmitOne(double& clock) override {
+    ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitSeconds);
+  }
   void Close() override {}
   uint64_t bits = 0;
 };
@@ -86,8 +90,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove(folder / name);
 
   std::printf("order list: 100 entries at tempo 100, %.0f bits, best of %d runs\n", bits, runs);
-  std::printf("preview WAV : %8.2f ms  %7.1f Mbit/s  %7.1f MB/s  (%llu bytes)\n",
-              wavSeconds * 1e3, bits / wavSeconds / 1e6, wavBytes / wavSeconds / 1e6,
+  std::printf("preview WAV : %8.2f ms  %7.1f Mbit/s  %7.1f MB/s  (%llu bytes)\n", wavSeconds * 1e3,
+              bits / wavSeconds / 1e6, wavBytes / wavSeconds / 1e6,
               static_cast<unsigned long long>(wavBytes));
   std::printf("plain write : %8.2f ms  %7.1f MB/s  (same bytes, same folder)\n", rawSeconds * 1e3,
               wavBytes / rawSeconds / 1e6);

@@ -32,7 +32,9 @@ InOutError InOutErrorFromErrno(int errnum) {
   }
 }
 
-InOutError ReadBeyondEndOfFile() { return InOutError(kEndOfFile, "Read beyond end of file"); }
+InOutError ReadBeyondEndOfFile() {
+  return InOutError(kEndOfFile, "Read beyond end of file");
+}
 
 namespace {
 std::string Quoted(std::string_view text, std::string_view tail) {
@@ -50,7 +52,11 @@ ConvertError NotAValidFloat(std::string_view text) {
   return ConvertError(Quoted(text, " is not a valid floating point value"));
 }
 
-MathError FloatDivisionByZero() { return MathError("Floating point division by zero"); }
-MathError InvalidFloatOperation() { return MathError("Invalid floating point operation"); }
+MathError FloatDivisionByZero() {
+  return MathError("Floating point division by zero");
+}
+MathError InvalidFloatOperation() {
+  return MathError("Invalid floating point operation");
+}
 
 }  // namespace tonvar

@@ -11,7 +11,9 @@
 
 namespace tonvar {
 
-OutputFile::~OutputFile() { Abandon(); }
+OutputFile::~OutputFile() {
+  Abandon();
+}
 
 void OutputFile::Create(const std::filesystem::path& path) {
   Abandon();

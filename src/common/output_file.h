@@ -21,7 +21,8 @@ class OutputFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   void Append(std::span<const uint8_t> bytes) {
-    if (bytes.size() > buffer_.size() - used_) FlushAndAppend(bytes);
+    if (bytes.size() > buffer_.size() - used_)
+      FlushAndAppend(bytes);
     else {
       std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
       used_ += bytes.size();

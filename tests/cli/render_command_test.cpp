@@ -83,10 +83,14 @@ TEST(TonvarRender, FailuresPrintTheMessageFirstAndExitOne) {
 
 TEST(TonvarRender, UsageErrorsExitTwo) {
   TempDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"render"}, {"render", "a", "b"}, {"render", "a", "--from"},
-        {"render", "a", "--from", "x"}, {"render", "a", "--bogus"}, {"fly"},
-        {"render", "a", "--from", "1", "--pattern", "2"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"render"},
+                                               {"render", "a", "b"},
+                                               {"render", "a", "--from"},
+                                               {"render", "a", "--from", "x"},
+                                               {"render", "a", "--bogus"},
+                                               {"fly"},
+                                               {"render", "a", "--from", "1", "--pattern", "2"}}) {
     Outcome run = Tonvar(args);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("usage:"), std::string::npos);

@@ -21,8 +21,14 @@ TEST(StrToInt, AcceptsBlanksSignAndDigitsOnly) {
     const char* text;
     int32_t value;
   };
-  for (Case c : {Case{"0", 0}, {"5", 5}, {"-1", -1}, {"+12", 12}, {"  42", 42}, {"00007", 7},
-                 {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}})
+  for (Case c : {Case{"0", 0},
+                 {"5", 5},
+                 {"-1", -1},
+                 {"+12", 12},
+                 {"  42", 42},
+                 {"00007", 7},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1}})
     EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
@@ -42,8 +48,13 @@ TEST(StrToFloat, ReadsEitherDecimalSeparator) {
     const char* text;
     long double value;
   };
-  for (Case c : {Case{"1.7", 1.7L}, {"1,7", 1.7L}, {" -0,25 ", -0.25L}, {"440", 440.0L},
-                 {"1e3", 1000.0L}, {"2.5E-1", 0.25L}, {".5", 0.5L}})
+  for (Case c : {Case{"1.7", 1.7L},
+                 {"1,7", 1.7L},
+                 {" -0,25 ", -0.25L},
+                 {"440", 440.0L},
+                 {"1e3", 1000.0L},
+                 {"2.5E-1", 0.25L},
+                 {".5", 0.5L}})
     EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
 }
 

@@ -6,12 +6,18 @@
 
 namespace tonvar {
 
-void SelectWavSink(SinkSet& sinks) { sinks.selected = &sinks.wav; }
-void SelectTapeSink(SinkSet& sinks) { sinks.selected = &sinks.tape; }
+void SelectWavSink(SinkSet& sinks) {
+  sinks.selected = &sinks.wav;
+}
+void SelectTapeSink(SinkSet& sinks) {
+  sinks.selected = &sinks.tape;
+}
 
 void RenderPatterns(TrackerState& state, SinkKind sink, std::span<const int> patterns) {
-  if (sink == SinkKind::WavPreview) SelectWavSink(state.sinks);
-  else SelectTapeSink(state.sinks);
+  if (sink == SinkKind::WavPreview)
+    SelectWavSink(state.sinks);
+  else
+    SelectTapeSink(state.sinks);
   BitSink& output = *state.sinks.selected;
   output.Open();
   try {
@@ -36,7 +42,8 @@ void RenderOrderList(TrackerState& state, SinkKind sink, int start) {
   if (order.empty()) return;
   if (start < 0) throw RangeError();
   std::vector<int> patterns;
-  if (static_cast<size_t>(start) < order.size()) patterns.assign(order.begin() + start, order.end());
+  if (static_cast<size_t>(start) < order.size())
+    patterns.assign(order.begin() + start, order.end());
   RenderPatterns(state, sink, patterns);
 }
 }  // namespace
@@ -54,7 +61,8 @@ void AuditionSample(TrackerState& state, int sample) {
   PatternStore& cells = state.song.patterns;
   for (int row = 0; row < kRowsPerPattern; ++row) {
     cells.Cell(kAuditionPattern, 0, row) = static_cast<uint8_t>(sample);
-    for (int block = 1; block < kChannelCount; ++block) cells.Cell(kAuditionPattern, block, row) = 0;
+    for (int block = 1; block < kChannelCount; ++block)
+      cells.Cell(kAuditionPattern, block, row) = 0;
   }
   const int pattern = kAuditionPattern;
   RenderPatterns(state, SinkKind::WavPreview, std::span(&pattern, 1));

@@ -23,7 +23,8 @@ struct LiveChannel {
 
 // Every row emits at least one bit, so a sample number above 47 fails at the row's start
 // exactly where MixBit would fail on its first bit.
-void Resolve(const ChannelSet& channels, const SampleBank& bank, LiveChannel (&live)[kChannelCount]) {
+void Resolve(const ChannelSet& channels, const SampleBank& bank,
+             LiveChannel (&live)[kChannelCount]) {
   for (int c = 0; c < kChannelCount; ++c) {
     const ChannelState& state = channels[c];
     if (state.sample >= kSampleCount) throw RangeError();
@@ -61,8 +62,10 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
       }
       for (LiveChannel& c : live)
         if (static_cast<uint32_t>(++c.position) >= c.size) c.position = c.loop;
-      if (bit) sink.EmitOne(clock);
-      else sink.EmitZero(clock);
+      if (bit)
+        sink.EmitOne(clock);
+      else
+        sink.EmitZero(clock);
     }
     StorePositions(channels, live);
   }

@@ -15,11 +15,10 @@ constexpr int kDataSizeOffset = 40;
 // The two size fields hold placeholders until the writer closes the file.
 constexpr std::array<uint8_t, kWavHeaderSize> kWavHeaderTemplate = {
     'R',  'I',  'F',  'F',  0xC4, 0xEA, 0x1A, 0x00,  // 1764036
-    'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  16,   0, 0, 0, 1, 0, 1, 0,
-    0x44, 0xAC, 0x00, 0x00,                          // 44100 Hz
-    0x88, 0x58, 0x01, 0x00,                          // 88200 bytes/s
-    2,    0,    16,   0,    'd',  'a',  't',  'a',
-    0xA0, 0xEA, 0x1A, 0x00,  // 1764000
+    'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  16,   0,    0,    0,
+    1,    0,    1,    0,    0x44, 0xAC, 0x00, 0x00,                          // 44100 Hz
+    0x88, 0x58, 0x01, 0x00,                                                  // 88200 bytes/s
+    2,    0,    16,   0,    'd',  'a',  't',  'a',  0xA0, 0xEA, 0x1A, 0x00,  // 1764000
 };
 
 constexpr int16_t kPulseLevel = 2000;

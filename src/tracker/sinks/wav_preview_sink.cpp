@@ -33,8 +33,10 @@ void WriteAuditionWav(std::string_view bits, const std::filesystem::path& path) 
   double clock = 0.0;
   sink.Open();
   for (char c : bits) {
-    if (c == '0') sink.EmitZero(clock);
-    else sink.EmitOne(clock);
+    if (c == '0')
+      sink.EmitZero(clock);
+    else
+      sink.EmitOne(clock);
   }
   sink.Close();
 }

@@ -14,7 +14,12 @@ namespace tonvar {
 // previews run slightly slower than the compiled music.
 class WavPreviewSink final : public BitSink {
  public:
-  explicit WavPreviewSink(std::filesystem::path path = kPreviewFileName) : path_(std::move(path)) {}
+  // The RIFF size field (data + 36) must still fit 32 bits.
+  static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderSize - 8);
+
+  explicit WavPreviewSink(std::filesystem::path path = kPreviewFileName,
+                          uint64_t maxDataBytes = kMaxDataBytes)
+      : path_(std::move(path)), maxDataBytes_(maxDataBytes) {}
 
   void SetPath(std::filesystem::path path) { path_ = std::move(path); }
   const std::filesystem::path& Path() const { return path_; }
@@ -35,21 +40,19 @@ class WavPreviewSink final : public BitSink {
  private:
   template <size_t N>
   void Append(const std::array<uint8_t, N>& pulse) {
-    if (dataBytes_ + N > kMaxDataBytes) ThrowTooLong();
+    if (dataBytes_ + N > maxDataBytes_) ThrowTooLong();
     file_.Append(pulse);
     dataBytes_ += N;
   }
   [[noreturn]] static void ThrowTooLong();
 
-  // The RIFF size field (data + 36) must still fit 32 bits.
-  static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderSize - 8);
   std::filesystem::path path_;
+  uint64_t maxDataBytes_;
   OutputFile file_;
   uint64_t dataBytes_ = 0;
 };
 
 // Writes a bit text as the preview file: '0' as a 0 pulse, any other character as a 1 pulse.
-void WriteAuditionWav(std::string_view bits,
-                      const std::filesystem::path& path = kPreviewFileName);
+void WriteAuditionWav(std::string_view bits, const std::filesystem::path& path = kPreviewFileName);
 
 }  // namespace tonvar

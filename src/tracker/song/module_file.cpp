@@ -18,7 +18,8 @@ std::vector<uint8_t> EncodeModule(SongData& song) {
 
   std::vector<uint8_t> bytes(kModuleSize);
   uint32_t tempo = static_cast<uint32_t>(static_cast<int32_t>(song.tempo));
-  for (int i = 0; i < 4; ++i) bytes[kModuleTempoOffset + i] = static_cast<uint8_t>(tempo >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[kModuleTempoOffset + i] = static_cast<uint8_t>(tempo >> (8 * i));
   std::copy(song.patterns.Bytes().begin(), song.patterns.Bytes().end(),
             bytes.begin() + kModulePatternsOffset);
   std::copy(song.orderListImage.begin(), song.orderListImage.end(),

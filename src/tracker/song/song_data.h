@@ -1,4 +1,5 @@
-// The song in memory (patterns, order list, tempo) and the editing state the windows keep beside it.
+// The song in memory (patterns, order list, tempo) and the editing state the windows keep beside
+// it.
 #pragma once
 
 #include <array>

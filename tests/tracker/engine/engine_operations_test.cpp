@@ -49,9 +49,12 @@ std::string BitsOfWav(const std::vector<uint8_t>& wav) {
     while (sample < wav.size() && wav[sample] == 0 && wav[sample + 1] == 0) sample += 2;
     while (sample < wav.size() && wav[sample] == 0xD0) sample += 2;
     size_t samples = (sample - start) / 2;
-    if (samples == 21) bits += '0';
-    else if (samples == 41) bits += '1';
-    else return bits + "?";
+    if (samples == 21)
+      bits += '0';
+    else if (samples == 41)
+      bits += '1';
+    else
+      return bits + "?";
   }
   return bits;
 }
@@ -126,7 +129,8 @@ TEST(EngineOperations, AuditionFillsChannelOneOfTheAuditionPatternOnly) {
   auto state = StateWithBank();
   PatternStore& p = state->song.patterns;
   for (int row = 0; row < kRowsPerPattern; ++row)
-    for (int block = 0; block < kBlocksPerPattern; ++block) p.Cell(kAuditionPattern, block, row) = 7;
+    for (int block = 0; block < kBlocksPerPattern; ++block)
+      p.Cell(kAuditionPattern, block, row) = 7;
   AuditionSample(*state, 5);
   for (int row = 0; row < kRowsPerPattern; ++row) {
     EXPECT_EQ(p.Cell(kAuditionPattern, 0, row), 5);

@@ -47,8 +47,12 @@ TEST(RenderPattern, BitCountsPerTempoAndSample) {
     size_t bits;
     char only;  // every bit, or 0 for a mix
   };
-  for (Case c : {Case{0, 0, 2322, '0'}, {0, 1, 1131, '1'}, {100, 1, 5654, '1'},
-                 {100, 0, 11606, '0'}, {50, 0, 6964, '0'}, {50, 1, 3393, '1'},
+  for (Case c : {Case{0, 0, 2322, '0'},
+                 {0, 1, 1131, '1'},
+                 {100, 1, 5654, '1'},
+                 {100, 0, 11606, '0'},
+                 {50, 0, 6964, '0'},
+                 {50, 1, 3393, '1'},
                  {0, 2, 1521, 0}}) {
     std::string bits = RenderOne(c.tempo, c.sample);
     EXPECT_EQ(bits.size(), c.bits) << "tempo " << c.tempo << " sample " << int{c.sample};
@@ -146,16 +150,20 @@ TEST(RenderPattern, TwoEqualPatternsGiveTwiceTheBits) {
 
 TEST(RenderPattern, InvalidCellsSamplesAndPatternsAreRangeErrors) {
   SampleBank bank = SmallBank();
-  bank[6] = {"11", 2};   // loop beyond the text
-  bank[7] = {"", 0};     // nothing to read
+  bank[6] = {"11", 2};  // loop beyond the text
+  bank[7] = {"", 0};    // nothing to read
   bank[8] = {"101", -1};
   struct Case {
     const char* name;
     uint8_t sample;
     int pattern;
   };
-  for (Case c : {Case{"cell 48", 48, 0}, {"cell 255", 255, 0}, {"loop past the end", 6, 0},
-                 {"empty sample", 7, 0}, {"negative loop", 8, 0}, {"pattern 101", 1, 101},
+  for (Case c : {Case{"cell 48", 48, 0},
+                 {"cell 255", 255, 0},
+                 {"loop past the end", 6, 0},
+                 {"empty sample", 7, 0},
+                 {"negative loop", 8, 0},
+                 {"pattern 101", 1, 101},
                  {"pattern -1", 1, -1}}) {
     SongData song;
     song.patterns.Cell(0, 2, 0) = c.sample;

@@ -12,8 +12,10 @@ using testing::TempDir;
 
 void Emit(TapeBinarySink& sink, const std::string& bits, double& clock) {
   for (char b : bits) {
-    if (b == '1') sink.EmitOne(clock);
-    else sink.EmitZero(clock);
+    if (b == '1')
+      sink.EmitOne(clock);
+    else
+      sink.EmitZero(clock);
   }
 }
 

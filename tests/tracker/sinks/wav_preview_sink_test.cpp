@@ -25,8 +25,10 @@ std::vector<uint8_t> WavOf(const std::string& bits, double* clock = nullptr) {
   double& c = clock ? *clock : local;
   sink.Open();
   for (char b : bits) {
-    if (b == '1') sink.EmitOne(c);
-    else sink.EmitZero(c);
+    if (b == '1')
+      sink.EmitOne(c);
+    else
+      sink.EmitZero(c);
   }
   sink.Close();
   return ReadBytes("out.wav");
@@ -127,6 +129,24 @@ TEST(WavPreviewSink, AnUncreatableFileRaisesAndAnAbandonedRunKeepsItsPulses) {
   EXPECT_EQ(bytes.size(), 44u + 82u);
   EXPECT_EQ(U32At(bytes, 4), 1764036u);  // placeholders stay: Close never ran
   EXPECT_EQ(U32At(bytes, 40), 1764000u);
+}
+
+TEST(WavPreviewSink, StopsBeforeTheSizeFieldsWouldWrap) {
+  TempDir dir;
+  EXPECT_EQ(WavPreviewSink::kMaxDataBytes, 0xFFFFFFFFu - 36);
+  WavPreviewSink sink("big.wav", 42 + 82);  // the same check with a small limit
+  double clock = 0.0;
+  sink.Open();
+  sink.EmitZero(clock);
+  sink.EmitOne(clock);
+  try {
+    sink.EmitZero(clock);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
+  }
+  sink.Abandon();
+  EXPECT_EQ(ReadBytes("big.wav").size(), 44u + 42u + 82u);
 }
 
 TEST(WavPreviewSink, AThirdPartyReaderAcceptsTheFile) {

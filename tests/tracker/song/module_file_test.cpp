@@ -74,7 +74,8 @@ TEST(ModuleFile, TempoIsClampedToTheTrackBarRange) {
   for (Case c : {Case{150, 100}, {-5, 0}, {100, 100}, {0, 0}, {55, 55}}) {
     SongData song;
     std::vector<uint8_t> bytes = EncodeModule(song);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(c.stored) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(c.stored) >> (8 * i));
     DecodeModule(song, bytes);
     EXPECT_EQ(song.tempo, c.loaded) << c.stored;
   }
