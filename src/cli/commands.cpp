@@ -17,6 +17,9 @@ const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"render", RunRender},
       {"audition", RunAudition},
+      {"analyze", RunAnalyze},
+      {"find", RunFind},
+      {"list", RunList},
   };
   return commands;
 }
@@ -25,7 +28,11 @@ constexpr const char* kUsage =
     "usage:\n"
     "  tonvar render MODULE [--from N] [--wav PATH] [--bin PATH] [--samples PATH] [-v]\n"
     "  tonvar render MODULE --pattern P [--wav PATH] [--bin PATH] [--samples PATH] [-v]\n"
-    "  tonvar audition S [--wav PATH] [--samples PATH] [--tempo T] [-v]\n";
+    "  tonvar audition S [--wav PATH] [--samples PATH] [--tempo T] [-v]\n"
+    "  tonvar analyze [--out DIR] [-v]\n"
+    "  tonvar find [--db DIR] [--notes C1,E1,G1...] [--max-peaks M] [--filter F]\n"
+    "  tonvar list BASE [--db DIR] [--max-peaks M] [--filter F]\n"
+    "  tonvar list --all [--db DIR]\n";
 
 }  // namespace
 

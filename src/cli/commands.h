@@ -16,5 +16,8 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // Each takes the arguments after its own name; they raise UsageError or tonvar::Error.
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunAudition(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tonvar::cli

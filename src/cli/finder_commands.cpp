@@ -1,0 +1,113 @@
+// tonvar analyze / find / list: the note finder's database, search and listings without a window.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ostream>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "notefinder/analysis/analysis_database.h"
+#include "notefinder/analysis/analysis_generator.h"
+#include "notefinder/analysis/note_search.h"
+
+namespace tonvar::cli {
+
+namespace {
+
+std::filesystem::path DatabaseDir(const CommandLine& line) {
+  return line.Value("--db").value_or(".");
+}
+
+bool SameNoteName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+NoteTicks ParseNotes(const std::string& text) {
+  NoteTicks ticks{};
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string_view name = std::string_view(text).substr(start, comma - start);
+    start = comma + 1;
+    if (name.empty()) continue;
+    auto it = std::find_if(kNoteNames.begin(), kNoteNames.end(),
+                           [&](const char* known) { return SameNoteName(name, known); });
+    if (it == kNoteNames.end())
+      throw UsageError("unknown note " + std::string(name) + " (the notes are C1, C1#, ... B2)");
+    ticks[static_cast<size_t>(it - kNoteNames.begin())] = true;
+  }
+  return ticks;
+}
+
+// Lines that an operation produced before it failed are printed too, as the window keeps them.
+template <class Operation>
+void PrintLinesOf(std::ostream& out, Operation operation) {
+  std::vector<std::string> lines;
+  auto print = [&] {
+    for (const std::string& text : lines) out << text << '\n';
+  };
+  try {
+    operation(lines);
+  } catch (...) {
+    print();
+    throw;
+  }
+  print();
+}
+
+}  // namespace
+
+int RunAnalyze(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  CommandLine line(args, {"--out"}, {"-v"});
+  if (!line.Positional().empty()) throw UsageError("analyze takes no positional arguments");
+  const std::filesystem::path dir = line.Value("--out").value_or(".");
+  const auto start = std::chrono::steady_clock::now();
+  WriteAnalysisDatabase(dir);
+  if (line.Has("-v")) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    err << dir.string() << ": " << kEntryCount << " entries in " << took.count() << " s\n";
+  }
+  return 0;
+}
+
+int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  CommandLine line(args, {"--db", "--notes", "--max-peaks", "--filter"}, {});
+  if (!line.Positional().empty()) throw UsageError("find takes no positional arguments");
+  const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
+  AnalysisDatabase db;
+  LoadAnalysisDatabase(db, DatabaseDir(line));
+  FinderSettings settings;
+  PrintLinesOf(out, [&](std::vector<std::string>& lines) {
+    FindBases(db, settings, line.Value("--max-peaks").value_or(DefaultMaxPeaksText()),
+              line.Value("--filter").value_or(DefaultFilterText()), ticks, lines);
+  });
+  return 0;
+}
+
+int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  CommandLine line(args, {"--db", "--max-peaks", "--filter"}, {"--all"});
+  const bool all = line.Has("--all");
+  if (all && !line.Positional().empty()) throw UsageError("list --all takes no BASE");
+  if (all && (line.Has("--max-peaks") || line.Has("--filter")))
+    throw UsageError("list --all lists every sample; --max-peaks and --filter do not apply");
+  if (!all && line.Positional().size() != 1) throw UsageError("list takes one BASE or --all");
+  AnalysisDatabase db;
+  LoadAnalysisDatabase(db, DatabaseDir(line));
+  FinderSettings settings;
+  PrintLinesOf(out, [&](std::vector<std::string>& lines) {
+    if (all) {
+      ListAllSamples(db, lines);
+    } else {
+      ListBase(db, settings, line.Positional()[0],
+               line.Value("--max-peaks").value_or(DefaultMaxPeaksText()),
+               line.Value("--filter").value_or(DefaultFilterText()), lines);
+    }
+  });
+  return 0;
+}
+
+}  // namespace tonvar::cli
