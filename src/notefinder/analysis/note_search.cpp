@@ -30,9 +30,9 @@ bool IsError(Dominance outcome) {
   return outcome != Dominance::Passed && outcome != Dominance::Failed;
 }
 
-// Whether the entry takes part at all, whatever the note; only entries with more peaks than
-// MaxPeaks are tested. Errors are returned, not thrown, so the index can note where the first
-// one lies.
+// Whether the entry takes part at all, whatever the note. Only entries with more peaks than
+// MaxPeaks are tested; the others pass. Errors are returned, not thrown, so that the index can
+// note where the first one lies.
 Dominance TestDominance(const AnalysisRec& rec, const FinderSettings& settings) {
   const int32_t m = settings.MaxPeaks;
   if (m < 1 || rec.PeakCount > kMaxPeakLines) return Dominance::RangeCheck;

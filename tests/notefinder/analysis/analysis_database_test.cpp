@@ -170,9 +170,15 @@ TEST(AnalysisLoader, ShortOrBadSpectrumFailsAfterStoringTheValuesBeforeIt) {
   }
 }
 
+std::string EntryBits(int entry) {
+  std::string bits = "e";
+  bits += std::to_string(entry);
+  return bits;
+}
+
 TEST(AnalysisLoader, MissingSpectrumFileLeavesThatEntryHalfLoaded) {
   TempDir dir;
-  for (int entry = 1; entry <= 17; ++entry) WriteEntry(entry, "e" + std::to_string(entry));
+  for (int entry = 1; entry <= 17; ++entry) WriteEntry(entry, EntryBits(entry));
   std::filesystem::remove(SpectrumFilePath(".", 17));
   AnalysisDatabase db;
   FillWithOldValues(db);
@@ -181,7 +187,7 @@ TEST(AnalysisLoader, MissingSpectrumFileLeavesThatEntryHalfLoaded) {
 
   for (int entry = 1; entry <= 16; ++entry) {
     EXPECT_EQ(db.Analysis(entry).PeakCount, 1);
-    EXPECT_EQ(db.FftBitsOf(entry), "e" + std::to_string(entry));
+    EXPECT_EQ(db.FftBitsOf(entry), EntryBits(entry));
     EXPECT_EQ(db.SpectrumOf(entry)[3], 3.5);
   }
   EXPECT_EQ(db.Analysis(17).Bits, "e17");
