@@ -28,7 +28,7 @@ InOutError InOutErrorFromErrno(int errnum) {
     case EFBIG:
       return InOutError(kDiskFull, "Disk full");
     default:
-      return InOutError(errnum, "I/O error " + std::to_string(errnum));
+      return InOutError(errnum, std::string("I/O error ").append(std::to_string(errnum)));
   }
 }
 
