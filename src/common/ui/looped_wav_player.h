@@ -1,0 +1,46 @@
+// Plays a preview WAV in a loop through the sound server, read afresh at every start.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+
+#include "common/ui/preview_player.h"
+
+class QAudioSink;
+
+namespace tonvar::ui {
+
+// An endless stream of the same sound, read from the start again whenever it runs out.
+class LoopingSound : public QIODevice {
+ public:
+  LoopingSound(QByteArray pcm, QObject* parent);
+
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override;
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override;
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray pcm_;
+  qsizetype position_ = 0;
+};
+
+class LoopedWavPlayer final : public QObject, public PreviewPlayer {
+ public:
+  explicit LoopedWavPlayer(QObject* parent = nullptr);
+  ~LoopedWavPlayer() override;
+
+  void Start(const QString& path) override;
+  void Stop() override;
+  // True while a sound is handed to the sound server.
+  bool IsPlaying() const { return sink_ != nullptr; }
+
+ private:
+  QAudioSink* sink_ = nullptr;
+  LoopingSound* sound_ = nullptr;
+};
+
+}  // namespace tonvar::ui

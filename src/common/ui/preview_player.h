@@ -1,0 +1,17 @@
+// The looped preview sound that the windows start and stop; tests put a fake in its place.
+#pragma once
+
+#include <QString>
+
+namespace tonvar::ui {
+
+class PreviewPlayer {
+ public:
+  virtual ~PreviewPlayer() = default;
+  // Plays the WAV file at path in a loop until Stop, replacing whatever plays. A file that
+  // cannot be played, or a machine without sound, gives silence and no report.
+  virtual void Start(const QString& path) = 0;
+  virtual void Stop() = 0;
+};
+
+}  // namespace tonvar::ui

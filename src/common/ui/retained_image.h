@@ -1,0 +1,39 @@
+// A picture control that keeps its pixels: drawing changes the image, and the widget repaints
+// from it whenever the window needs it. Mouse presses, moves and releases are passed on;
+// while a button pressed on it is held it also gets the moves and the release outside it.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace tonvar::ui {
+
+class RetainedImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  RetainedImage(QWidget* parent, QSize size);
+
+  // Draw into this, then call update() to have it shown.
+  QImage& Image() { return image_; }
+  const QImage& Image() const { return image_; }
+
+  // A small integer state that the owner keeps with the control; -1 means idle.
+  int tag = -1;
+
+ signals:
+  void MousePressed(Qt::MouseButton button, QPoint position);
+  void MouseMoved(QPoint position);
+  void MouseReleased(Qt::MouseButton button, QPoint position);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage image_;
+};
+
+}  // namespace tonvar::ui

@@ -1,0 +1,209 @@
+// The shared window parts: reading preview WAVs, the looping sound, the player's silence on
+// what it cannot play, the central error report and the retained image control.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "common/errors.h"
+#include "common/ui/looped_wav_player.h"
+#include "common/ui/preview_wav.h"
+#include "common/ui/retained_image.h"
+#include "common/ui/tonvar_application.h"
+#include "common/ui/wav_bytes.h"
+#include "support/temp_dir.h"
+
+namespace tonvar::ui {
+namespace {
+
+using namespace tonvar::ui::testing;
+
+std::optional<std::vector<uint8_t>> Pcm(const std::string& file) {
+  return PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// A widget whose press handler fails half-way, as an event handler of a window may.
+class FailingWidget : public QWidget {
+ public:
+  int pressesStarted = 0;
+  int pressesFinished = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    ++pressesStarted;
+    throw Error("Range check error");
+    ++pressesFinished;
+  }
+};
+
+}  // namespace
+
+class CommonUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // No sound server is reachable from these tests, whatever runs on the machine.
+    qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(runtime_.path()) + "/none");
+  }
+  void cleanup() { SetErrorHook({}); }
+
+  void previewPcmReadsOnlyThePreviewFormat_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("playable");
+    QTest::addColumn<QByteArray>("pcm");
+    auto row = [](const char* name, const std::string& file, bool playable,
+                  const std::string& pcm = {}) {
+      QTest::newRow(name) << QByteArray::fromStdString(file) << playable
+                          << QByteArray::fromStdString(pcm);
+    };
+    const std::string sound = Samples({0, 2000, -3, 7});
+    row("preview", PreviewWav({0, 2000, -3, 7}), true, sound);
+    row("chunk before fmt, odd padding",
+        Riff(Chunk("LIST", "abc") + FmtChunk({}) + Chunk("data", sound)), true, sound);
+    row("data claims more than the file holds",
+        Riff(FmtChunk({})) + "data" + std::string("\x10\0\0\0", 4) + sound, true, sound);
+    row("odd data byte dropped", Riff(FmtChunk({}) + Chunk("data", sound + "x")), true, sound);
+    row("empty data", PreviewWav({}), true, "");
+    row("stereo", Riff(FmtChunk({.channels = 2}) + Chunk("data", sound)), false);
+    row("8 bit", Riff(FmtChunk({.bits = 8}) + Chunk("data", sound)), false);
+    row("22050 Hz", Riff(FmtChunk({.rate = 22050}) + Chunk("data", sound)), false);
+    row("float", Riff(FmtChunk({.format = 3}) + Chunk("data", sound)), false);
+    row("data before fmt", Riff(Chunk("data", sound) + FmtChunk({})), false);
+    row("no data", Riff(FmtChunk({})), false);
+    row("not RIFF", "RIFX" + PreviewWav({1}).substr(4), false);
+    row("not WAVE", PreviewWav({1}).replace(8, 4, "AVI "), false);
+    row("text file", "0\r\n10,0\r\n", false);
+    row("empty file", "", false);
+    row("cut inside fmt", PreviewWav({1}).substr(0, 30), false);
+  }
+  void previewPcmReadsOnlyThePreviewFormat() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, playable);
+    QFETCH(QByteArray, pcm);
+    auto result = Pcm(file.toStdString());
+    QCOMPARE(result.has_value(), playable);
+    if (playable) QCOMPARE(*result, Bytes(pcm.toStdString()));
+  }
+
+  void loopingSoundStartsOverAtItsEnd() {
+    LoopingSound sound(QByteArray("abcdef"), nullptr);
+    QVERIFY(sound.open(QIODevice::ReadOnly));
+    QCOMPARE(sound.read(4), QByteArray("abcd"));
+    QCOMPARE(sound.read(10), QByteArray("efabcdefab"));
+    QCOMPARE(sound.read(1), QByteArray("c"));
+    QVERIFY(sound.bytesAvailable() > 0);
+  }
+
+  void playerIsSilentAndQuietOnWhatItCannotPlay() {
+    tonvar::testing::TempDir dir;
+    tonvar::testing::WriteBytes("text.wav", std::string("0\r\n1\r\n"));
+    tonvar::testing::WriteBytes("stereo.wav",
+                                Riff(FmtChunk({.channels = 2}) + Chunk("data", Samples({1, 2}))));
+    tonvar::testing::WriteBytes("empty.wav", PreviewWav({}));
+    tonvar::testing::WriteBytes("good.wav", PreviewWav(PulseTrain(100, 2000, 4410)));
+    QStringList reports;
+    SetErrorHook([&](const QString& message) { reports << message; });
+    LoopedWavPlayer player;
+    // "good.wav" last: it is playable, but no sound server answers.
+    for (const char* name : {"missing.wav", "text.wav", "stereo.wav", "empty.wav", "good.wav"}) {
+      player.Start(QString::fromLatin1(name));
+      QVERIFY2(!player.IsPlaying(), name);
+    }
+    player.Stop();
+    QVERIFY(!player.IsPlaying());
+    QVERIFY(reports.isEmpty());
+  }
+
+  void exceptionEndsTheHandlerAndIsReported() {
+    QStringList reports;
+    SetErrorHook([&](const QString& message) { reports << message; });
+    FailingWidget widget;
+    widget.resize(20, 20);
+    widget.show();
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QCOMPARE(reports, QStringList({"Range check error", "Range check error"}));
+    QCOMPARE(widget.pressesStarted, 2);
+    QCOMPARE(widget.pressesFinished, 0);
+
+    bool after = false;
+    RunHandler([&] {
+      throw InOutError(2, "File not found");
+      after = true;
+    });
+    QVERIFY(!after);
+    QCOMPARE(reports.last(), QString("File not found"));
+  }
+
+  void reportIsAMessageBoxTitledWithTheProgramsName() {
+    QString title, text;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+      closed = true;
+    });
+    RunHandler([] { throw Error("'abc' is not a valid integer value"); });
+    QVERIFY(closed);
+    QCOMPARE(title, QString("Tonvar Test"));
+    QCOMPARE(text, QString("'abc' is not a valid integer value"));
+  }
+
+  void retainedImageShowsItsPixelsAndPassesTheMouseOn() {
+    QWidget window;
+    RetainedImage image(&window, QSize(30, 11));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    image.Image().fill(Qt::black);
+    image.Image().setPixel(12, 5, qRgb(255, 128, 0));
+    image.update();
+    const QImage shown = image.grab().toImage();
+    QCOMPARE(shown.size(), QSize(30, 11));
+    QCOMPARE(QColor(shown.pixel(12, 5)), QColor(255, 128, 0));
+    QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::black));
+    QCOMPARE(image.tag, -1);
+
+    QSignalSpy pressed(&image, &RetainedImage::MousePressed);
+    QSignalSpy moved(&image, &RetainedImage::MouseMoved);
+    QSignalSpy released(&image, &RetainedImage::MouseReleased);
+    QTest::mousePress(&image, Qt::RightButton, {}, QPoint(3, 4));
+    QTest::mouseMove(&image, QPoint(45, 4));
+    QTest::mouseRelease(&image, Qt::RightButton, {}, QPoint(45, 4));
+    // A double click, as the platform sends it: press, release, double click, release.
+    QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(7, 2));
+    QTest::mouseDClick(&image, Qt::LeftButton, {}, QPoint(7, 2));
+    QTest::mouseRelease(&image, Qt::LeftButton, {}, QPoint(7, 2));
+    QCOMPARE(pressed.size(), 3);  // the double click counts as a second press
+    QCOMPARE(pressed[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(pressed[0][1].toPoint(), QPoint(3, 4));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved[0][0].toPoint(), QPoint(45, 4));
+    QCOMPARE(released[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(pressed[2][0].value<Qt::MouseButton>(), Qt::LeftButton);
+    QCOMPARE(pressed[2][1].toPoint(), QPoint(7, 2));
+  }
+
+ private:
+  QTemporaryDir runtime_;
+};
+
+}  // namespace tonvar::ui
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Test"));
+  tonvar::ui::CommonUiTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "common_ui_test.moc"

@@ -1,0 +1,182 @@
+// The real player makes sound: a private sound server with a null output is recorded from its
+// monitor while a preview loops, after another start replaces it, and after the stop.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "common/ui/looped_wav_player.h"
+#include "common/ui/tonvar_application.h"
+#include "common/ui/wav_bytes.h"
+#include "support/temp_dir.h"
+
+namespace tonvar::ui {
+namespace {
+
+using namespace tonvar::ui::testing;
+
+constexpr int kRate = 44100;
+
+// A child process that is always ended, however the test leaves.
+struct Child {
+  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+  ~Child() {
+    if (process->state() == QProcess::NotRunning) return;
+    process->terminate();
+    if (!process->waitForFinished(3000)) {
+      process->kill();
+      process->waitForFinished(3000);
+    }
+  }
+};
+
+// Peak level of each block of blockSamples in samples [from, to) of a 16-bit recording.
+std::vector<int> BlockPeaks(const QByteArray& recording, qint64 from, qint64 to, int blockSamples) {
+  const auto* samples = reinterpret_cast<const int16_t*>(recording.constData());
+  to = std::min<qint64>(to, recording.size() / 2);
+  std::vector<int> peaks;
+  for (qint64 start = from; start + blockSamples <= to; start += blockSamples) {
+    int peak = 0;
+    for (qint64 i = start; i < start + blockSamples; ++i)
+      peak = std::max(peak, std::abs(int{samples[i]}));
+    peaks.push_back(peak);
+  }
+  return peaks;
+}
+
+QString Describe(const std::vector<int>& peaks) {
+  QStringList parts;
+  for (int p : peaks) parts << QString::number(p);
+  return parts.join(' ');
+}
+
+}  // namespace
+
+class PreviewSoundTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    for (const char* tool : {"pulseaudio", "pactl", "pacat", "parec"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        QSKIP("pulseaudio and pulseaudio-utils are needed for this test");
+    QVERIFY(runtime_.isValid());
+    QFile::setPermissions(runtime_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Everything the server and its clients keep goes to the private folder; the player in
+    // this process connects to that server only.
+    const QByteArray dir = QFile::encodeName(runtime_.path());
+    qputenv("XDG_RUNTIME_DIR", dir);
+    qputenv("HOME", dir);
+    qputenv("PULSE_SERVER", "unix:" + dir + "/pulse/native");
+    qunsetenv("PULSE_SINK");
+
+    server_.process->start(
+        "pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--realtime=no",
+                       "--high-priority=no", "--log-target=file:" + runtime_.path() + "/pa.log",
+                       "-L", "module-native-protocol-unix auth-anonymous=1", "-L",
+                       "module-null-sink sink_name=cap rate=44100 channels=1"});
+    QVERIFY(server_.process->waitForStarted(5000));
+    QVERIFY2(WaitForServer(),
+             qPrintable("the sound server did not answer within 10 s: " + ServerLog()));
+
+    // Without a stream playing all the time the monitor drops stretches around silences.
+    keepAlive_.process->start("pacat", {"--format=s16le", "--rate=44100", "--channels=1",
+                                        "--latency-msec=20", "/dev/zero"});
+    QVERIFY(keepAlive_.process->waitForStarted(5000));
+    recordingPath_ = runtime_.path() + "/cap.raw";
+    recorder_.process->setStandardOutputFile(recordingPath_);
+    recorder_.process->start("parec", {"-d", "cap.monitor", "--format=s16le", "--rate=44100",
+                                       "--channels=1", "--latency-msec=20"});
+    QVERIFY(recorder_.process->waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recordingPath_).size() > 0, 10000);
+  }
+
+  void loopsUntilReplacedAndIsSilentAfterTheStop() {
+    tonvar::testing::TempDir dir;
+    // 0.1 s each: the recording shows sound for much longer only if the player loops.
+    tonvar::testing::WriteBytes("low.wav", PreviewWav(PulseTrain(100, 2000, kRate / 10)));
+    tonvar::testing::WriteBytes("high.wav", PreviewWav(PulseTrain(147, 6000, kRate / 10)));
+
+    LoopedWavPlayer player;
+    const qint64 lowStart = RecordedSamples();
+    player.Start("low.wav");
+    QVERIFY2(player.IsPlaying(), "the player found no sound device");
+    QTest::qWait(1000);
+    const qint64 highStart = RecordedSamples();
+    player.Start("high.wav");
+    QTest::qWait(1000);
+    const qint64 stop = RecordedSamples();
+    player.Stop();
+    QTest::qWait(700);
+    const qint64 end = RecordedSamples();
+    QTest::qWait(100);
+
+    QFile file(recordingPath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray recording = file.readAll();
+    // Margins of 0.3 s cover the server's and the recorder's latency.
+    const int margin = kRate * 3 / 10;
+    const int block = kRate / 20;
+
+    const auto low = BlockPeaks(recording, lowStart + margin, highStart, block);
+    QVERIFY2(low.size() >= 10, qPrintable(Describe(low)));
+    for (int peak : low) QVERIFY2(peak > 1500 && peak < 2500, qPrintable(Describe(low)));
+
+    // Both together would reach 8000: the second start has replaced the first sound.
+    const auto high = BlockPeaks(recording, highStart + margin, stop, block);
+    QVERIFY2(high.size() >= 10, qPrintable(Describe(high)));
+    for (int peak : high) QVERIFY2(peak > 5000 && peak < 7000, qPrintable(Describe(high)));
+
+    const auto after = BlockPeaks(recording, stop + margin, end, block);
+    QVERIFY2(after.size() >= 4, qPrintable(Describe(after)));
+    for (int peak : after) QVERIFY2(peak < 100, qPrintable(Describe(after)));
+  }
+
+ private:
+  bool WaitForServer() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+      QProcess info;
+      info.start("pactl", {"info"});
+      if (info.waitForFinished(2000) && info.exitStatus() == QProcess::NormalExit &&
+          info.exitCode() == 0)
+        return true;
+      if (server_.process->state() == QProcess::NotRunning) return false;
+      QTest::qWait(100);
+    }
+    return false;
+  }
+
+  QString ServerLog() const {
+    QFile log(runtime_.path() + "/pa.log");
+    log.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(log.readAll().right(2000)) +
+           QString::fromLocal8Bit(server_.process->readAllStandardError().right(2000));
+  }
+
+  qint64 RecordedSamples() const { return QFileInfo(recordingPath_).size() / 2; }
+
+  // No blanks in the path: the server address is a blank-separated list.
+  QTemporaryDir runtime_{QDir::tempPath() + "/tonvar-sound-XXXXXX"};
+  QString recordingPath_;
+  // Ended in reverse order: recorder, keep-alive, then the server.
+  Child server_;
+  Child keepAlive_;
+  Child recorder_;
+};
+
+}  // namespace tonvar::ui
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Test"));
+  tonvar::ui::PreviewSoundTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "preview_sound_test.moc"
