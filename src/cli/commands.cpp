@@ -20,6 +20,7 @@ const std::map<std::string, Command>& Commands() {
       {"analyze", RunAnalyze},
       {"find", RunFind},
       {"list", RunList},
+      {"make-bank", RunMakeBank},
   };
   return commands;
 }
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "  tonvar analyze [--out DIR] [-v]\n"
     "  tonvar find [--db DIR] [--notes C1,E1,G1...] [--max-peaks M] [--filter F]\n"
     "  tonvar list BASE [--db DIR] [--max-peaks M] [--filter F]\n"
-    "  tonvar list --all [--db DIR]\n";
+    "  tonvar list --all [--db DIR]\n"
+    "  tonvar make-bank [--db DIR] [--out PATH] [-v]\n";
 
 }  // namespace
 

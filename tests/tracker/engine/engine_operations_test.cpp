@@ -4,11 +4,14 @@
 
 #include <memory>
 
+#include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::BitsOfWav;
+using testing::PackWithTail;
 using testing::ReadBytes;
 using testing::TempDir;
 
@@ -38,33 +41,6 @@ std::unique_ptr<TrackerState> DemoState() {
   state.song.tempo = 20;
   state.song.orderList = {0, 1, 0, 2};
   return owned;
-}
-
-// Reads the preview's pulses back into bits: 21 samples are a 0, 41 a 1.
-std::string BitsOfWav(const std::vector<uint8_t>& wav) {
-  std::string bits;
-  size_t sample = 44;
-  while (sample < wav.size()) {
-    size_t start = sample;
-    while (sample < wav.size() && wav[sample] == 0 && wav[sample + 1] == 0) sample += 2;
-    while (sample < wav.size() && wav[sample] == 0xD0) sample += 2;
-    size_t samples = (sample - start) / 2;
-    if (samples == 21)
-      bits += '0';
-    else if (samples == 41)
-      bits += '1';
-    else
-      return bits + "?";
-  }
-  return bits;
-}
-
-std::vector<uint8_t> PackWithTail(std::string bits) {
-  bits += std::string(9, '0');
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 8 <= bits.size(); i += 8)
-    bytes.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
-  return bytes;
 }
 
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
