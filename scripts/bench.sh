@@ -5,3 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 mkdir -p build/bench-work
 ./build/bench/render_bench build/bench-work
+./build/bench/notefinder_bench

@@ -12,11 +12,13 @@ mkdir -p run
 for module in examples/*.tnv; do
   [ -f "run/$(basename "$module")" ] || cp "$module" run/
 done
+# The note finder's analysis database is build output: generated once, when missing.
+[ -d run/freqs ] && [ -d run/fft ] || "$root/build/src/cli/tonvar" analyze --out run
 cd run
 what=${1:-render}
 case "$what" in
   render)
-    "$root/build/src/cli/tonvar" render first.tnv --wav Kobsnd.wav --bin Kobtap.bin -v
+    "$root/build/src/cli/tonvar" render demo.tnv --wav Kobsnd.wav --bin Kobtap.bin -v
     ;;
   *)
     echo "usage: scripts/run.sh [render]" >&2
