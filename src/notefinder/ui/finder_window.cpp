@@ -1,0 +1,187 @@
+#include "notefinder/ui/finder_window.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <array>
+
+#include "common/text_convert.h"
+#include "common/ui/tonvar_application.h"
+#include "notefinder/ui/memo_lines.h"
+#include "notefinder/ui/spectrum_view.h"
+#include "tracker/sinks/wav_format.h"
+#include "tracker/sinks/wav_preview_sink.h"
+
+namespace tonvar::notefinder {
+
+namespace {
+
+// The stored outer size of 547 x 389, less a sizeable frame of 4 pixels a side and a title
+// bar of 19.
+constexpr int kClientWidth = 539;
+constexpr int kClientHeight = 362;
+constexpr int kItemHeight = 13;
+
+template <class Control>
+Control* Place(Control* control, const char* name, QRect geometry, const QString& hint = {}) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(geometry);
+  if (!hint.isEmpty()) control->setToolTip(hint);
+  return control;
+}
+
+std::string Text(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+
+}  // namespace
+
+TForm1::TForm1(ui::PreviewPlayer& player)
+    : QWidget(nullptr), player_(player), db_(std::make_unique<AnalysisDatabase>()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Form1"));
+  QFont font(QStringLiteral("MS Sans Serif"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  resize(kClientWidth, kClientHeight);
+  move(194, 117);
+  CreateControls();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  // Created first, so that every other control lies above it.
+  Image1 = Place(new ui::RetainedImage(this, {kViewWidth, kViewHeight}), "Image1",
+                 {8, 200, kViewWidth, kViewHeight});
+
+  auto button = [this](const char* name, const QString& caption, QRect geometry,
+                       const QString& hint) {
+    auto* b = Place(new QPushButton(caption, this), name, geometry, hint);
+    b->setAutoDefault(false);
+    return b;
+  };
+  Button1 = button("Button1", "load", {8, 8, 41, 25}, "Load data");
+  Button2 = button("Button2", "find", {8, 56, 75, 25}, "Find notes");
+  // memo1, created later, covers it: it only carries the chosen base to the listing.
+  Edit1 = Place(new QLineEdit(this), "Edit1", {88, 88, 73, 21});
+  Button3 = button("Button3", "all", {8, 96, 73, 25}, "show all samples");
+  memo1 =
+      Place(new FinderListBox(this, kItemHeight), "memo1", {88, 88, 273, 97}, "Notes & samples");
+  ListBox1 =
+      Place(new FinderListBox(this, kItemHeight), "ListBox1", {88, 8, 273, 73}, "Base frequencies");
+
+  const QString separator = QString::fromStdString(LocaleDecimalSeparator());
+  Edit3 = Place(new QLineEdit(QString::fromStdString(DefaultMaxPeaksText()), this), "Edit3",
+                {368, 40, 25, 21}, "Max peaks: 1..3");
+  Edit4 = Place(new QLineEdit(QString::fromStdString(DefaultFilterText()), this), "Edit4",
+                {368, 8, 25, 21}, "Filter: 1" + separator + "0..5" + separator + "0");
+
+  CheckListBox1 = Place(new QListWidget(this), "CheckListBox1", {416, 8, 73, 177});
+  CheckListBox1->setItemDelegate(new FixedItemHeight(kItemHeight, CheckListBox1));
+  CheckListBox1->setUniformItemSizes(true);
+  for (const char* note : kNoteNames) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(note), CheckListBox1);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(Qt::Unchecked);
+  }
+
+  const std::array<QWidget*, 9> tabOrder = {Button1,  Button2, Edit1, Button3,      memo1,
+                                            ListBox1, Edit3,   Edit4, CheckListBox1};
+  for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TForm1::Run(void (TForm1::*handler)()) {
+  ui::RunHandler([this, handler] { (this->*handler)(); });
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Run(&TForm1::Button1Click); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Run(&TForm1::Button2Click); });
+  // The "all" button's click runs the handler named after entering it.
+  connect(Button3, &QPushButton::clicked, this, [this] { Run(&TForm1::Button3Enter); });
+  connect(ListBox1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::ListBox1DblClick); });
+  connect(memo1, &FinderListBox::Click, this, [this] { Run(&TForm1::memo1DblClick); });
+  connect(memo1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::memo1DblClick); });
+  connect(Image1, &ui::RetainedImage::MousePressed, this,
+          [this] { Run(&TForm1::Image1MouseDown); });
+  connect(Image1, &ui::RetainedImage::MouseReleased, this, [this] { Run(&TForm1::Image1MouseUp); });
+}
+
+void TForm1::ShowLinesOf(FinderListBox* box,
+                         const std::function<void(std::vector<std::string>&)>& operation) {
+  std::vector<std::string> lines;
+  try {
+    operation(lines);
+  } catch (...) {
+    box->SetLines(lines);
+    throw;
+  }
+  box->SetLines(lines);
+}
+
+void TForm1::Button1Click() {
+  LoadAnalysisDatabase(*db_, ".");
+}
+
+void TForm1::Button2Click() {
+  NoteTicks ticks{};
+  for (int k = 0; k < NoteCount; ++k)
+    ticks[static_cast<size_t>(k)] = CheckListBox1->item(k)->checkState() == Qt::Checked;
+  ShowLinesOf(ListBox1, [&](std::vector<std::string>& lines) {
+    FindBases(*db_, settings_, Text(Edit3), Text(Edit4), ticks, lines);
+  });
+}
+
+void TForm1::Button3Click() {
+  const std::string base = Text(Edit1);
+  // A base that is no number must fail before the list is replaced.
+  StrToInt(base);
+  ShowLinesOf(memo1, [&](std::vector<std::string>& lines) {
+    ListBase(*db_, settings_, base, Text(Edit3), Text(Edit4), lines);
+  });
+}
+
+void TForm1::Button3Enter() {
+  ShowLinesOf(memo1, [&](std::vector<std::string>& lines) { ListAllSamples(*db_, lines); });
+}
+
+void TForm1::ListBox1DblClick() {
+  const int chosen = ListBox1->ItemIndex();
+  if (chosen < 0) return;
+  Edit1->setText(ListBox1->item(chosen)->text());
+  Button3Click();
+}
+
+void TForm1::memo1DblClick() {
+  const int chosen = memo1->ItemIndex();
+  if (chosen < 0) return;
+  const std::string line = memo1->Line(chosen);
+  if (!IsSampleLine(line)) {
+    // Takes effect at the next drawing.
+    MarkerX = MarkerFromNoteLine(line);
+    return;
+  }
+  const int entry = FindEntryByFftBits(*db_, SampleLineBits(line));
+  if (entry == 0) return;
+  AuditionBits = db_->FftBitsOf(entry);
+  DrawSpectrum(entry);
+}
+
+void TForm1::DrawSpectrum(int entry) {
+  // Asked for first: what was drawn before a failure is shown too.
+  Image1->update();
+  notefinder::DrawSpectrum(Image1->Image(), *db_, entry, MarkerX);
+}
+
+void TForm1::Image1MouseDown() {
+  WriteAuditionWav(AuditionBits);
+  player_.Start(QString::fromLatin1(kPreviewFileName));
+}
+
+void TForm1::Image1MouseUp() {
+  player_.Stop();
+}
+
+}  // namespace tonvar::notefinder
