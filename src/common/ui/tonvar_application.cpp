@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <new>
+#include <utility>
 
 namespace tonvar::ui {
 
@@ -41,8 +42,8 @@ bool TonvarApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-void SetErrorHook(ErrorHook hook) {
-  Hook() = std::move(hook);
+ErrorHook SetErrorHook(ErrorHook hook) {
+  return std::exchange(Hook(), std::move(hook));
 }
 
 void ReportCurrentException() {

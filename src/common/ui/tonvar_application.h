@@ -22,8 +22,8 @@ class TonvarApplication : public QApplication {
 
 using ErrorHook = std::function<void(const QString& message)>;
 // Sends reports to hook instead of a message box (tests read them); an empty hook restores
-// the message box.
-void SetErrorHook(ErrorHook hook);
+// the message box. Returns the hook it replaces.
+ErrorHook SetErrorHook(ErrorHook hook);
 
 // Shows the message of the exception being handled.
 void ReportCurrentException();

@@ -1,0 +1,59 @@
+// Pixels of the four channel strips and of the sample palette, drawn into retained images.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+
+#include "tracker/song/song_data.h"
+
+namespace tonvar::tracker {
+
+struct Rgb {
+  uint8_t r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// One colour per sample number. Later samples reuse colours of earlier ones.
+inline constexpr std::array<Rgb, kSampleCount> SampleColours = {{
+    {80, 80, 80},    {255, 0, 0},     {0, 255, 0},     {255, 255, 0},   {0, 0, 255},
+    {255, 0, 255},   {0, 255, 255},   {255, 255, 255}, {128, 0, 0},     {0, 128, 0},
+    {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {128, 128, 128},
+    {255, 128, 0},   {255, 0, 128},   {128, 255, 0},   {0, 255, 128},   {255, 255, 128},
+    {128, 0, 255},   {0, 128, 255},   {255, 128, 255}, {128, 255, 255}, {255, 128, 128},
+    {128, 255, 128}, {255, 64, 0},    {0, 255, 64},    {255, 255, 64},  {64, 0, 255},
+    {255, 64, 255},  {64, 255, 255},  {255, 128, 255}, {128, 255, 255}, {255, 128, 128},
+    {128, 255, 128}, {255, 64, 0},    {0, 255, 64},    {255, 255, 64},  {64, 0, 255},
+    {255, 128, 255}, {128, 255, 255}, {255, 128, 128}, {128, 255, 128}, {255, 64, 0},
+    {0, 255, 64},    {255, 255, 64},  {64, 0, 255},
+}};
+
+// A cell value outside 0..47 has no colour: a range error.
+Rgb SampleColour(int sample);
+
+constexpr int kStripWidth = 641;
+constexpr int kStripHeight = 11;
+constexpr int kPaletteWidth = 480;
+constexpr int kPaletteHeight = 11;
+constexpr int kCellPitch = 10;
+
+// The cell under horizontal position x of a strip or of the palette.
+constexpr int CellAt(int x) {
+  return x / kCellPitch;
+}
+// Where a strip paints for a pointer at x, wherever the pointer has gone: 0 .. width - 2.
+constexpr int ClampStripX(int x) {
+  return x < 0 ? 0 : (x > kStripWidth - 2 ? kStripWidth - 2 : x);
+}
+
+// Both draw into 32-bit images of their control's size.
+
+// Black, then the 64 cells of the block as 9 x 9 squares one pixel apart, with a black dot in
+// the centre of every fourth. A cell without a colour stops the drawing there, with the rest
+// of the strip black.
+void DrawChannelStrip(QImage& strip, const PatternStore& patterns, int pattern, int block);
+
+// Black, then one square per sample number in its colour; nothing marks the current sample.
+void DrawSamplePalette(QImage& palette);
+
+}  // namespace tonvar::tracker

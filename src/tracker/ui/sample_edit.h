@@ -1,0 +1,22 @@
+// What the sample editor may store: a bit text and a loop that the bank file keeps as they are
+// and that the renderer can play.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tracker/song/sample_bank.h"
+
+namespace tonvar::tracker {
+
+// An integer as users type it: blanks before it, a sign, then decimal digits, or hexadecimal
+// digits behind "$" or "0x". Otherwise "'%s' is not a valid integer value".
+int32_t LoopFromText(std::string_view text);
+
+// The sample an edit stores, or an Error whose message says why it cannot be stored: a text
+// holding a comma or a line break (the bank file keeps one sample per line and a loop behind
+// a comma), an empty text, a loop that is no integer or lies outside 0 .. length - 1.
+SmpRec CheckSampleEdit(std::string text, std::string_view loopText);
+
+}  // namespace tonvar::tracker

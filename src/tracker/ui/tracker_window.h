@@ -1,0 +1,119 @@
+// The tracker's main window: pattern view, sample palette, pattern selector, clipboard
+// buttons, order list, transport and module buttons. It owns the program's one TrackerState;
+// every handler runs a core call and redraws what it changed.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "common/ui/preview_player.h"
+#include "common/ui/retained_image.h"
+#include "tracker/engine/engine_operations.h"
+#include "tracker/ui/window_controls.h"
+
+class QComboBox;
+class QFileDialog;
+class QPushButton;
+class QSlider;
+
+namespace tonvar::tracker {
+
+class TForm5;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(ui::PreviewPlayer& player);
+  ~TForm1() override;
+
+  TrackerState& State() { return *state_; }
+  const TrackerState& State() const { return *state_; }
+  TForm5& SampleEditor() { return *form5_; }
+  // True once the first activation has run.
+  bool Activated() const { return activated_; }
+
+  // The controls, named as the form names them.
+  ui::RetainedImage* Image1;
+  ui::RetainedImage* Image2;
+  ui::RetainedImage* Image3;
+  ui::RetainedImage* Image4;
+  ui::RetainedImage* Image5;
+  PressLabel* Label1;
+  PressLabel* Label2;
+  QComboBox* ComboBox1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QSlider* TrackBar1;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+  QPushButton* Button9;
+  QPushButton* Button10;
+  QPushButton* Button11;
+  OrderListBox* ListBox1;
+  QPushButton* Button12;
+  QPushButton* Button13;
+  QPushButton* Button14;
+  QPushButton* Button15;
+  QPushButton* Button16;
+  QPushButton* Button17;
+  QPushButton* Button18;
+  QFileDialog* od;
+  QFileDialog* sd;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectHandlers();
+  void Run(void (TForm1::*handler)());
+
+  void FormActivate();
+  void DrawPattern(int pattern);
+  ui::RetainedImage* Strip(int channel) const { return strips_[static_cast<size_t>(channel - 1)]; }
+
+  // Image1MouseDown .. Image4MouseDown and their moves and releases, for channel 1..4.
+  void StripMouseDown(int channel, Qt::MouseButton button, int x);
+  void StripMouseMove(int channel, int x);
+  void StripMouseUp(int channel);
+  void ComboBox1Change();
+  void Label1MouseDown();
+  void Label2MouseDown();
+  // Button4Click .. Button7Click and Button8Click .. Button11Click, for channel 1..4.
+  void CopyChannelClick(int channel);
+  void PasteChannelClick(int channel);
+  void Button15Click();
+  void Button16Click();
+  void Button17Click();
+  void Image5MouseDown(Qt::MouseButton button, int x);
+  void Image5MouseUp();
+
+  void Button12Click();
+  void Button13Click();
+  void ListBox1MouseDown();
+  void ListBox1MouseMove();
+  void ListBox1MouseUp();
+  void ListBox1DblClick();
+  void ShowOrderList();
+  // The entry that play and make start from: the selected one, else the first.
+  int StartEntry() const;
+  void Button3Click();
+  void Button18Click();
+  void Button14Click();
+  void Button1Click();
+  void Button2Click();
+
+  ui::PreviewPlayer& player_;
+  std::unique_ptr<TrackerState> state_;
+  std::array<ui::RetainedImage*, kChannelCount> strips_{};
+  TForm5* form5_ = nullptr;
+  bool activated_ = false;
+};
+
+}  // namespace tonvar::tracker

@@ -1,0 +1,132 @@
+// The pixels of channel strips and of the palette, checked one by one against the layout:
+// 9 x 9 squares one pixel apart on black, a black dot in every fourth cell of a strip.
+#include <QtTest>
+
+#include "common/errors.h"
+#include "tracker/ui/pattern_view.h"
+
+namespace tonvar::tracker {
+namespace {
+
+QImage Blank(int width) {
+  QImage image(width, kStripHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  return image;
+}
+
+QRgb Pixel(Rgb c) {
+  return qRgb(c.r, c.g, c.b);
+}
+
+// The colour pixel (x, y) should have when cell k holds cells[k]; cells.size() says how many
+// cells were drawn, dots says whether the beat dots belong to the picture.
+QRgb Expected(int x, int y, const std::vector<int>& cells, bool dots) {
+  const int cell = x / 10;
+  const bool inSquare = x % 10 != 0 && y >= 1 && y <= 9;
+  if (!inSquare || cell >= static_cast<int>(cells.size())) return qRgb(0, 0, 0);
+  if (dots && cell % 4 == 0 && x % 10 == 5 && y == 5) return qRgb(0, 0, 0);
+  return Pixel(SampleColours[static_cast<size_t>(cells[static_cast<size_t>(cell)])]);
+}
+
+// The first pixel that differs, or an empty text.
+QString FirstWrongPixel(const QImage& image, const std::vector<int>& cells, bool dots) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != Expected(x, y, cells, dots))
+        return QString("pixel (%1, %2) is %3, expected %4")
+            .arg(x)
+            .arg(y)
+            .arg(QColor(image.pixel(x, y)).name(), QColor(Expected(x, y, cells, dots)).name());
+  return {};
+}
+
+}  // namespace
+
+class PatternViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void emptyStripIsGreySquaresWithBeatDots() {
+    PatternStore patterns;
+    QImage strip = Blank(kStripWidth);
+    DrawChannelStrip(strip, patterns, 0, 0);
+    const QString wrong = FirstWrongPixel(strip, std::vector<int>(64, 0), true);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(strip.pixel(5, 5), qRgb(0, 0, 0));
+    QCOMPARE(strip.pixel(15, 5), qRgb(80, 80, 80));
+    QCOMPARE(strip.pixel(640, 5), qRgb(0, 0, 0));
+  }
+
+  void paintedStripShowsEachCellsColourInItsOwnBlockAndPattern() {
+    PatternStore patterns;
+    std::vector<int> cells(64);
+    for (int row = 0; row < 64; ++row) {
+      cells[static_cast<size_t>(row)] = (row * 7 + 3) % 48;
+      patterns.Cell(37, 2, row) = static_cast<uint8_t>(cells[static_cast<size_t>(row)]);
+      patterns.Cell(37, 1, row) = 1;  // a neighbouring block, not drawn
+      patterns.Cell(36, 2, row) = 2;  // the same block of another pattern
+    }
+    QImage strip = Blank(kStripWidth);
+    DrawChannelStrip(strip, patterns, 37, 2);
+    const QString wrong = FirstWrongPixel(strip, cells, true);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+
+  void cellWithoutColourStopsTheStripThere() {
+    PatternStore patterns;
+    patterns.Cell(0, 3, 10) = 48;
+    patterns.Cell(0, 3, 11) = 5;
+    QImage strip = Blank(kStripWidth);
+    QVERIFY_THROWS_EXCEPTION(RangeError, DrawChannelStrip(strip, patterns, 0, 3));
+    const QString wrong = FirstWrongPixel(strip, std::vector<int>(10, 0), true);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+
+  void paletteIsOneSquarePerSampleWithoutDots() {
+    QImage palette = Blank(kPaletteWidth);
+    DrawSamplePalette(palette);
+    std::vector<int> samples(48);
+    for (int s = 0; s < 48; ++s) samples[static_cast<size_t>(s)] = s;
+    const QString wrong = FirstWrongPixel(palette, samples, false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(palette.pixel(479, 5), Pixel({64, 0, 255}));  // cell 47 ends at the last column
+  }
+
+  void coloursRepeatOnlyWhereTheTableSaysSo() {
+    QCOMPARE(SampleColour(0), (Rgb{80, 80, 80}));
+    QCOMPARE(SampleColour(22), (Rgb{255, 128, 255}));
+    QCOMPARE(SampleColour(32), SampleColour(22));
+    QCOMPARE(SampleColour(40), SampleColour(22));
+    for (int s = 32; s <= 47; ++s) {
+      const int original = s <= 35 || (s >= 40 && s <= 43) ? 22 + (s - 32) % 8 : 26 + (s - 36) % 8;
+      QCOMPARE(SampleColour(s), SampleColour(original));
+    }
+    for (int s : {30, 31})
+      for (int other = 0; other < 48; ++other)
+        if (other != s)
+          QVERIFY2(!(SampleColour(s) == SampleColour(other)), qPrintable(QString::number(other)));
+    QVERIFY_THROWS_EXCEPTION(RangeError, SampleColour(48));
+    QVERIFY_THROWS_EXCEPTION(RangeError, SampleColour(-1));
+  }
+
+  void pointerPositionsMapToCells_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("cell");
+    QTest::newRow("far left") << -50 << 0;
+    QTest::newRow("first pixel") << 0 << 0;
+    QTest::newRow("cell 1 gap") << 10 << 1;
+    QTest::newRow("last cell") << 639 << 63;
+    QTest::newRow("last pixel column") << 640 << 63;
+    QTest::newRow("far right") << 5000 << 63;
+  }
+  void pointerPositionsMapToCells() {
+    QFETCH(int, x);
+    QFETCH(int, cell);
+    QCOMPARE(CellAt(ClampStripX(x)), cell);
+  }
+};
+
+}  // namespace tonvar::tracker
+
+QTEST_GUILESS_MAIN(tonvar::tracker::PatternViewTest)
+#include "pattern_view_test.moc"

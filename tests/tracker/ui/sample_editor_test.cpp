@@ -1,0 +1,269 @@
+// The sample editor: what it shows when opened, what "Save" stores and writes, the edits it
+// refuses with the reason while staying open, and the keys that close it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "common/errors.h"
+#include "tracker/ui/sample_edit.h"
+#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/tracker_ui_support.h"
+
+namespace tonvar::tracker {
+namespace {
+
+using tonvar::testing::ReadText;
+using tonvar::testing::TempDir;
+using tonvar::testing::WriteBytes;
+using namespace tonvar::tracker::testing;
+
+SampleBank Bank() {
+  SampleBank bank;
+  ParseSamples(bank, BankText());
+  return bank;
+}
+
+// Opens sample n, then lets edit act on the open dialog.
+void Edit(TForm5& editor, SampleBank& bank, int n, std::function<void(TForm5*)> edit) {
+  WhenModal<TForm5>(std::move(edit));
+  editor.EditSample(bank, n);
+}
+
+}  // namespace
+
+class SampleEditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A report that no test asks for fails the test, instead of waiting in a message box.
+  void init() { unexpected_ = std::make_unique<Reports>(); }
+  void cleanup() {
+    const QStringList messages = unexpected_->messages;
+    unexpected_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
+  }
+
+  void openingShowsTheSample() {
+    TempDir dir;
+    TForm5 editor(nullptr);
+    QCOMPARE(editor.windowTitle(), QString("Sample editor"));
+    QCOMPARE(editor.size(), QSize(500, 146));
+    QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!editor.Button1->autoDefault() && !editor.Button1->isDefault());
+    QVERIFY(QFontInfo(editor.Memo1->font()).fixedPitch());
+    SampleBank bank = Bank();
+    bank[5].Loop = 2;
+    QString title, text, length, loop;
+    Edit(editor, bank, 5, [&](TForm5* e) {
+      title = e->windowTitle();
+      text = e->Memo1->toPlainText();
+      length = e->Label1->text();
+      loop = e->Edit1->text();
+      QTest::keyClick(e->Memo1, Qt::Key_End);
+      QTest::keyClick(e->Memo1, Qt::Key_Return);
+      length += " / " + e->Label1->text();
+      QTest::keyClicks(e->Memo1, "01");
+      length += " / " + e->Label1->text();
+      Click(e->Button2);
+    });
+    QCOMPARE(title, QString("Sample: 5"));
+    QCOMPARE(text, QString("1100"));
+    QCOMPARE(length, QString("Len: 4 / Len: 6 / Len: 8"));  // a line break counts as two
+    QCOMPARE(loop, QString("2"));
+    QVERIFY(!std::filesystem::exists("samples"));
+
+    // The cancelled text is gone at the next opening.
+    Edit(editor, bank, 5, [&](TForm5* e) {
+      text = e->Memo1->toPlainText();
+      Click(e->Button2);
+    });
+    QCOMPARE(text, QString("1100"));
+  }
+
+  void saveStoresOnlyWhatTheBankCanKeep_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("refusal");  // empty when the edit is stored
+    QTest::addColumn<int>("storedLoop");
+    QTest::newRow("loop on the last bit") << "1100"
+                                          << "3"
+                                          << "" << 3;
+    QTest::newRow("loop at the start") << "1100"
+                                       << "0"
+                                       << "" << 0;
+    QTest::newRow("one bit") << "1"
+                             << "0"
+                             << "" << 0;
+    QTest::newRow("blanks and sign") << "1100"
+                                     << "  +2"
+                                     << "" << 2;
+    QTest::newRow("hexadecimal $") << "1100"
+                                   << "$3"
+                                   << "" << 3;
+    QTest::newRow("hexadecimal 0x") << "1100"
+                                    << "0x1"
+                                    << "" << 1;
+    QTest::newRow("other characters sound as 0") << "1a0b"
+                                                 << "1"
+                                                 << "" << 1;
+    QTest::newRow("loop past the end") << "1100"
+                                       << "4"
+                                       << "The loop must lie from 0 to Len-1 (0 to 3)" << 0;
+    QTest::newRow("negative loop") << "1100"
+                                   << "-1"
+                                   << "The loop must lie from 0 to Len-1 (0 to 3)" << 0;
+    QTest::newRow("loop is no number") << "1100"
+                                       << "abc"
+                                       << "'abc' is not a valid integer value" << 0;
+    QTest::newRow("empty loop") << "1100"
+                                << ""
+                                << "'' is not a valid integer value" << 0;
+    QTest::newRow("hex without digits") << "1100"
+                                        << "$"
+                                        << "'$' is not a valid integer value" << 0;
+    QTest::newRow("empty text") << ""
+                                << "0"
+                                << "A sample needs at least one character" << 0;
+    const QString noBreak =
+        "A sample cannot hold a comma or a line break: the samples file keeps one sample per "
+        "line, with its loop behind a comma";
+    QTest::newRow("comma") << "11,0"
+                           << "1" << noBreak << 0;
+    QTest::newRow("line break") << "11\n00"
+                                << "1" << noBreak << 0;
+    QTest::newRow("carriage return") << "11\r00"
+                                     << "1" << noBreak << 0;
+  }
+  void saveStoresOnlyWhatTheBankCanKeep() {
+    QFETCH(QString, text);
+    QFETCH(QString, loop);
+    QFETCH(QString, refusal);
+    QFETCH(int, storedLoop);
+    TempDir dir;
+    Reports reports;
+    TForm5 editor(nullptr);
+    SampleBank bank = Bank();
+    const SmpRec before = bank[7];
+    bool stayedOpen = false;
+    QString shownText;
+    Edit(editor, bank, 7, [&](TForm5* e) {
+      e->Memo1->setPlainText(text);
+      e->Edit1->setText(loop);
+      Click(e->Button1);
+      stayedOpen = e->isVisible();
+      shownText = e->Memo1->toPlainText();
+      if (stayedOpen) Click(e->Button2);
+    });
+    if (refusal.isEmpty()) {
+      QVERIFY(reports.messages.isEmpty());
+      QVERIFY(!stayedOpen);
+      QCOMPARE(bank[7].Data, text.toStdString());
+      QCOMPARE(bank[7].Loop, storedLoop);
+      // The whole bank is written, this sample's line with its loop unless that is its end.
+      QStringList lines = QString::fromStdString(ReadText("samples")).split("\r\n");
+      QCOMPARE(lines.size(), 49);
+      const bool loopAtEnd = storedLoop == text.size() - 1;
+      QCOMPARE(lines[7], loopAtEnd ? text : text + "," + QString::number(storedLoop));
+      lines[7] = QString::fromStdString(BankText()).split("\r\n")[7];
+      QCOMPARE(lines.join("\r\n"), QString::fromStdString(BankText()));
+    } else {
+      QCOMPARE(reports.messages, QStringList{refusal});
+      QVERIFY(stayedOpen);
+      QCOMPARE(shownText, QString(text).replace('\r', '\n'));
+      QCOMPARE(bank[7].Data, before.Data);
+      QCOMPARE(bank[7].Loop, before.Loop);
+      QVERIFY(!std::filesystem::exists("samples"));
+    }
+  }
+
+  void escapeCancelsFromTheMemoAndTheButtonsOnly() {
+    TempDir dir;
+    TForm5 editor(nullptr);
+    SampleBank bank = Bank();
+    for (int focus = 0; focus < 3; ++focus) {
+      bool closedByEscape = false;
+      Edit(editor, bank, 5, [&](TForm5* e) {
+        e->Memo1->setPlainText("1");
+        e->Edit1->setText("0");
+        QWidget* target = focus == 0   ? static_cast<QWidget*>(e->Memo1)
+                          : focus == 1 ? e->Button1
+                                       : e->Button2;
+        QTest::keyClick(target, Qt::Key_Escape);
+        closedByEscape = !e->isVisible();
+        if (!closedByEscape) Click(e->Button2);
+      });
+      QVERIFY2(closedByEscape, qPrintable(QString::number(focus)));
+      QCOMPARE(bank[5].Data, std::string("1100"));
+    }
+    bool open = false;
+    Edit(editor, bank, 5, [&](TForm5* e) {
+      QTest::keyClick(e->Edit1, Qt::Key_Escape);
+      QTest::keyClick(e->Edit1, Qt::Key_Return);
+      QTest::keyClick(e->Memo1, Qt::Key_Return);
+      open = e->isVisible();
+      Click(e->Button2);
+    });
+    QVERIFY(open);
+  }
+
+  void bankFileErrorIsReportedAfterTheSampleChanged() {
+    TempDir dir;
+    std::filesystem::create_directory("samples");
+    TForm5 editor(nullptr);
+    SampleBank bank = Bank();
+    bool failed = false;
+    try {
+      Edit(editor, bank, 3, [](TForm5* e) {
+        e->Memo1->setPlainText("10");
+        e->Edit1->setText("1");
+        Click(e->Button1);
+      });
+    } catch (const InOutError&) {
+      failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(bank[3].Data, std::string("10"));
+  }
+
+  void loopTextConversion_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("decimal") << "42" << true << 42;
+    QTest::newRow("tab and minus") << "\t-7" << true << -7;
+    QTest::newRow("dollar hex") << "$ff" << true << 255;
+    QTest::newRow("signed hex") << "-0X10" << true << -16;
+    QTest::newRow("largest") << "$7FFFFFFF" << true << 2147483647;
+    QTest::newRow("too large hex") << "$80000000" << false << 0;
+    QTest::newRow("too large decimal") << "2147483648" << false << 0;
+    QTest::newRow("trailing blank") << "3 " << false << 0;
+    QTest::newRow("bad hex digit") << "0x1g" << false << 0;
+    QTest::newRow("sign only") << "-" << false << 0;
+  }
+  void loopTextConversion() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    if (valid) {
+      QCOMPARE(LoopFromText(text.toStdString()), value);
+    } else {
+      QVERIFY_THROWS_EXCEPTION(ConvertError, LoopFromText(text.toStdString()));
+    }
+  }
+
+ private:
+  std::unique_ptr<Reports> unexpected_;
+  static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+}  // namespace tonvar::tracker
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::tracker::SampleEditorTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "sample_editor_test.moc"

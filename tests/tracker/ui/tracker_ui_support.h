@@ -1,0 +1,106 @@
+// What the tracker's window tests share: a fake preview player, a small sample bank, a
+// capture of the error reports, and help with modal dialogs.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ui/preview_player.h"
+#include "common/ui/tonvar_application.h"
+#include "support/temp_dir.h"
+#include "tracker/sinks/wav_format.h"
+
+namespace tonvar::tracker::testing {
+
+// Records each call with the preview file as it was at that moment, so a test can tell
+// whether playback stopped before a render rewrote the file.
+class FakePlayer : public ui::PreviewPlayer {
+ public:
+  struct Call {
+    std::string what;  // "start <path>" or "stop"
+    std::optional<std::vector<uint8_t>> preview;
+  };
+  std::vector<Call> calls;
+
+  void Start(const QString& path) override { Record("start " + path.toStdString()); }
+  void Stop() override { Record("stop"); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Call& call : calls) names.push_back(call.what);
+    return names;
+  }
+
+ private:
+  void Record(std::string what) {
+    std::optional<std::vector<uint8_t>> preview;
+    if (std::filesystem::is_regular_file(kPreviewFileName))
+      preview = tonvar::testing::ReadBytes(kPreviewFileName);
+    calls.push_back({std::move(what), std::move(preview)});
+  }
+};
+
+inline const std::string kStartPreview = std::string("start ") + kPreviewFileName;
+
+// 48 playable samples; sample 5 is 1100 with its loop on the last character.
+inline std::string BankText() {
+  std::string text;
+  for (int i = 0; i < 48; ++i) {
+    if (i == 0)
+      text += "0";
+    else if (i == 5)
+      text += "1100";
+    else
+      text += std::string(static_cast<size_t>(i % 7 + 1), '1') +
+              std::string(static_cast<size_t>(i % 3 + 1), '0');
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Collects the central error reports instead of showing message boxes, while it lives.
+class Reports {
+ public:
+  Reports()
+      : previous_(
+            ui::SetErrorHook([this](const QString& message) { messages.push_back(message); })) {}
+  ~Reports() { ui::SetErrorHook(std::move(previous_)); }
+  QStringList messages;
+
+ private:
+  ui::ErrorHook previous_;
+};
+
+// Acts on the next modal dialog of type Dialog once it is shown. Should act leave it open,
+// it is rejected, so that a test never hangs on a dialog. Deleting the returned timer stops
+// the watch, for a dialog that should not come.
+template <class Dialog>
+QPointer<QTimer> WhenModal(std::function<void(Dialog*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!dialog && ++*tries < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (!dialog) return;
+    act(dialog);
+    if (dialog->isVisible()) {
+      QTest::qFail("the dialog was left open", __FILE__, __LINE__);
+      dialog->reject();
+    }
+  });
+  timer->start();
+  return timer;
+}
+
+}  // namespace tonvar::tracker::testing

@@ -1,0 +1,739 @@
+// The main window driven through its controls, with a fake preview player: start-up, painting,
+// pattern selection, clipboard, palette, order list, transport, module dialogs, error report.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <memory>
+
+#include "tracker/engine/engine_operations.h"
+#include "tracker/song/module_file.h"
+#include "tracker/ui/pattern_view.h"
+#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/tracker_ui_support.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+namespace {
+
+using tonvar::testing::ReadBytes;
+using tonvar::testing::TempDir;
+using tonvar::testing::WriteBytes;
+using namespace tonvar::tracker::testing;
+
+// A window over a fresh folder holding a sample bank, shown and activated.
+struct Tracker {
+  explicit Tracker(const std::string& bank = BankText()) {
+    if (!bank.empty()) WriteBytes("samples", bank);
+    form.show();
+  }
+  bool WaitUntilActive() {
+    return QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
+  }
+  TrackerState& state() { return form.State(); }
+  PatternStore& cells() { return form.State().song.patterns; }
+  QStringList ListTexts() const {
+    QStringList texts;
+    for (int i = 0; i < form.ListBox1->count(); ++i) texts << form.ListBox1->item(i)->text();
+    return texts;
+  }
+  // The order list as the song holds it and as the list box shows it.
+  QString OrderList() const {
+    QStringList numbers;
+    for (int n : form.State().song.orderList) numbers << QString::number(n);
+    const QString song = numbers.join(',');
+    const QString shown = ListTexts().join(',');
+    return song == shown ? song : "song " + song + " but list " + shown;
+  }
+  void SetOrderList(std::vector<int> entries) {
+    state().song.orderList = std::move(entries);
+    form.ListBox1->clear();
+    for (int n : state().song.orderList) form.ListBox1->addItem(QString::number(n));
+  }
+  QPoint Row(int row) const {
+    return form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+  }
+
+  FakePlayer player;
+  TForm1 form{player};
+};
+
+// The colour a strip or the palette shows for cell k, read from the retained image.
+Rgb ShownCell(const ui::RetainedImage* image, int cell) {
+  const QColor c(image->Image().pixel(cell * 10 + 2, 2));
+  return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+          static_cast<uint8_t>(c.blue())};
+}
+
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The user picks pattern p in the selector.
+void ChoosePattern(Tracker& t, int p) {
+  t.form.ComboBox1->setCurrentIndex(p);
+  emit t.form.ComboBox1->activated(p);
+}
+
+void ChooseFile(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  QVERIFY(edit);
+  edit->clear();
+  QTest::keyClicks(edit, name);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// For byte comparisons: the first differing offset rather than the whole buffers.
+QString Difference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+  return QString::fromStdString(tonvar::testing::FirstDifference(actual, expected));
+}
+
+std::unique_ptr<TrackerState> Reference(const TrackerState& like) {
+  auto state = std::make_unique<TrackerState>();
+  state->song = like.song;
+  state->bank = like.bank;
+  state->editing = like.editing;
+  state->sinks.wav.SetPath("reference.wav");
+  state->sinks.tape.SetPath("reference.bin");
+  return state;
+}
+
+}  // namespace
+
+class TrackerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A report that no test asks for fails the test, instead of waiting in a message box.
+  void init() { unexpected_ = std::make_unique<Reports>(); }
+  void cleanup() {
+    const QStringList messages = unexpected_->messages;
+    unexpected_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
+  }
+
+  void startUpShowsPatternZeroPaletteAndHundredPatterns() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker"));
+    QCOMPARE(t.form.size(), QSize(666, 462));
+    QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
+    QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(t.form.ComboBox1->count(), 100);
+    for (int i = 0; i < 100; ++i) QCOMPARE(t.form.ComboBox1->itemText(i), QString::number(i));
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.state().editing.currentPattern, 0);
+    QCOMPARE(t.state().editing.currentSample, 0);
+    QCOMPARE(t.state().bank[5].Data, std::string("1100"));
+    QCOMPARE(t.form.SampleEditor().isVisible(), false);
+
+    // What the window really paints: strips and palette from their retained pixels.
+    const QImage strip = t.form.Image2->grab().toImage();
+    QCOMPARE(QColor(strip.pixel(12, 3)), QColor(80, 80, 80));
+    QCOMPARE(QColor(strip.pixel(5, 5)), QColor(Qt::black));
+    QCOMPARE(QColor(strip.pixel(640, 5)), QColor(Qt::black));
+    const QImage palette = t.form.Image5->grab().toImage();
+    QCOMPARE(QColor(palette.pixel(15, 5)), QColor(255, 0, 0));
+    QCOMPARE(QColor(palette.pixel(475, 5)), QColor(64, 0, 255));
+
+    // Activation happens once: the sample editor and a file dialog come and go.
+    WhenModal<TForm5>([](TForm5* editor) { Click(editor->Button2); });
+    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(35, 5));
+    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    Click(t.form.Button1);
+    QTest::qWait(20);
+    QCOMPARE(t.form.ComboBox1->count(), 100);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+  }
+
+  void controlsSitWhereTheFormPutsThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    auto row = [](const char* name, QRect r, const char* caption = "", const char* hint = "") {
+      QTest::newRow(name) << QString(name) << r << QString(caption) << QString(hint);
+    };
+    row("Image1", {16, 72, 641, 11});
+    row("Image2", {16, 88, 641, 11});
+    row("Image3", {16, 104, 641, 11});
+    row("Image4", {16, 120, 641, 11});
+    row("Image5", {176, 48, 480, 11}, "",
+        "Sample (click left mouse button for select, right mouse button for edit)");
+    row("Label1", {16, 16, 17, 21}, "<<", "Prev pattern");
+    row("Label2", {72, 16, 17, 21}, ">>", "Next pattern");
+    row("ComboBox1", {32, 16, 41, 21}, "", "Pattern");
+    row("Button1", {0, 432, 57, 17}, "Load mod", "Load music");
+    row("Button2", {64, 432, 57, 17}, "Save mod", "Save music");
+    row("TrackBar1", {176, 16, 481, 29}, "", "Tempo");
+    row("Button3", {584, 144, 75, 17}, "Play pattern");
+    row("Button4", {16, 144, 75, 17}, "Copy chan 1");
+    row("Button5", {96, 144, 75, 17}, "Copy chan 2");
+    row("Button6", {176, 144, 75, 17}, "Copy chan 3");
+    row("Button7", {256, 144, 75, 17}, "Copy chan 4");
+    row("Button8", {16, 168, 75, 17}, "Paste chan 1");
+    row("Button9", {96, 168, 75, 17}, "Paste chan 2");
+    row("Button10", {176, 168, 75, 17}, "Paste chan 3");
+    row("Button11", {256, 168, 75, 17}, "Paste chan 4");
+    row("ListBox1", {8, 240, 41, 177});
+    row("Button12", {64, 240, 49, 17}, "add", "Add current pattern to list");
+    row("Button13", {64, 264, 49, 17}, "del", "Delete selected pattern");
+    row("Button14", {64, 400, 49, 17}, "make", "Compile music to binary file");
+    row("Button15", {336, 144, 75, 17}, "Copy pattern");
+    row("Button16", {336, 168, 75, 17}, "Paste pattern");
+    row("Button17", {416, 144, 75, 17}, "Clear pattern");
+    row("Button18", {64, 376, 49, 17}, "play", "Play all patterns from list");
+  }
+  void controlsSitWhereTheFormPutsThem() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    TempDir dir;
+    Tracker t;
+    auto* control = t.form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), &t.form);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->toolTip(), hint);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
+  }
+
+  void tabOrderFollowsTheForm() {
+    TempDir dir;
+    Tracker t;
+    const QStringList expected = {
+        "ComboBox1", "Button1",  "Button2",  "TrackBar1", "Button3",  "Button4",  "Button5",
+        "Button6",   "Button7",  "Button8",  "Button9",   "Button10", "Button11", "ListBox1",
+        "Button12",  "Button13", "Button14", "Button15",  "Button16", "Button17", "Button18"};
+    // The window's own controls in the order of the focus chain, from the selector round.
+    QStringList chain;
+    QWidget* w = t.form.ComboBox1;
+    do {
+      if (w->parentWidget() == &t.form && expected.contains(w->objectName()))
+        chain << w->objectName();
+      w = w->nextInFocusChain();
+    } while (w != t.form.ComboBox1 && chain.size() < 100);
+    QCOMPARE(chain, expected);
+  }
+
+  void missingSampleBankIsReportedAndLeavesTheViewUndrawn() {
+    TempDir dir;
+    Reports reports;
+    Tracker t("");
+    QVERIFY(QTest::qWaitFor([&] { return !reports.messages.isEmpty(); }));
+    QCOMPARE(reports.messages, QStringList{"File not found"});
+    QCOMPARE(t.form.ComboBox1->count(), 0);
+    QCOMPARE(t.form.Image1->Image().pixel(5, 5), qRgba(0, 0, 0, 0));
+    QCOMPARE(t.form.Image5->Image().pixel(15, 5), qRgba(0, 0, 0, 0));
+    QVERIFY(t.form.isVisible());
+  }
+
+  void paintingFollowsThePointerAndStopsAtTheRelease() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.state().editing.currentSample = 7;
+    ui::RetainedImage* strip = t.form.Image3;
+
+    // Pressed at the last column, dragged past both ends.
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(640, 5));
+    QCOMPARE(int{t.cells().Cell(0, 2, 63)}, 7);
+    t.cells().Cell(0, 2, 63) = 0;
+    QTest::mouseMove(strip, QPoint(900, 40));
+    QCOMPARE(int{t.cells().Cell(0, 2, 63)}, 7);
+    QTest::mouseMove(strip, QPoint(125, -30));
+    QTest::mouseMove(strip, QPoint(-40, 5));
+    QCOMPARE(int{t.cells().Cell(0, 2, 12)}, 7);
+    QCOMPARE(int{t.cells().Cell(0, 2, 0)}, 7);
+    QCOMPARE(ShownCell(strip, 12), SampleColour(7));
+    QCOMPARE(ShownCell(strip, 0), SampleColour(7));
+    QCOMPARE(ShownCell(strip, 1), SampleColour(0));  // skipped by the fast move
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(-40, 5));
+    QCOMPARE(strip->tag, -1);
+    QTest::mouseMove(strip, QPoint(305, 5));
+    QCOMPARE(int{t.cells().Cell(0, 2, 30)}, 0);
+
+    // Only this channel of this pattern changed.
+    for (int p : {0, 1})
+      for (int b = 0; b < 5; ++b)
+        for (int r = 0; r < 64; ++r)
+          if (!(p == 0 && b == 2 && (r == 0 || r == 12 || r == 63)))
+            QVERIFY2(t.cells().Cell(p, b, r) == 0,
+                     qPrintable(QString("%1 %2 %3").arg(p).arg(b).arg(r)));
+
+    // Right and middle erase, with the current sample still 7.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+      t.cells().Cell(0, 2, 12) = 7;
+      QTest::mousePress(strip, button, {}, QPoint(125, 5));
+      QCOMPARE(int{t.cells().Cell(0, 2, 12)}, 0);
+      QCOMPARE(ShownCell(strip, 12), SampleColour(0));
+      QTest::mouseRelease(strip, button, {}, QPoint(125, 5));
+    }
+
+    // Painting shows the pattern being edited, here 4 after a change of pattern.
+    ChoosePattern(t, 4);
+    QTest::mousePress(t.form.Image1, Qt::LeftButton, {}, QPoint(33, 5));
+    QTest::mouseRelease(t.form.Image1, Qt::LeftButton, {}, QPoint(33, 5));
+    QCOMPARE(int{t.cells().Cell(4, 0, 3)}, 7);
+    QCOMPARE(int{t.cells().Cell(0, 0, 3)}, 0);
+  }
+
+  void patternSelectionAndItsEnds() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    for (int p : {0, 1, 99}) t.cells().Cell(p, 1, 0) = static_cast<uint8_t>(p % 47 + 1);
+    const auto showing = [&](int p) {
+      return t.form.ComboBox1->currentIndex() == p && t.state().editing.currentPattern == p &&
+             ShownCell(t.form.Image2, 0) == SampleColour(p % 47 + 1);
+    };
+
+    // The program's own selection at start-up does not redraw: pattern 0's new cell is not
+    // shown until "<<" at pattern 0 redraws without moving.
+    QVERIFY(!showing(0));
+    QTest::mouseClick(t.form.Label1, Qt::LeftButton);
+    QVERIFY(showing(0));
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    QVERIFY(showing(1));
+    QTest::mouseClick(t.form.Label1, Qt::RightButton);
+    QVERIFY(showing(0));
+
+    QTest::keyClick(t.form.ComboBox1, Qt::Key_End);
+    QVERIFY(showing(99));
+    t.form.Image2->Image().fill(Qt::white);
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    QVERIFY(showing(99));
+    QTest::keyClick(t.form.ComboBox1, Qt::Key_Up);
+    QCOMPARE(t.state().editing.currentPattern, 98);
+  }
+
+  void clipboardCopiesAndPastesChannelsAndPatterns() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    auto fill = [&](int p, int b, int base) {
+      for (int r = 0; r < 64; ++r) t.cells().Cell(p, b, r) = static_cast<uint8_t>((base + r) % 48);
+    };
+    auto holds = [&](int p, int b, int base) {
+      for (int r = 0; r < 64; ++r)
+        if (t.cells().Cell(p, b, r) != (base + r) % 48) return false;
+      return true;
+    };
+    auto empty = [&](int p, int b) {
+      for (int r = 0; r < 64; ++r)
+        if (t.cells().Cell(p, b, r) != 0) return false;
+      return true;
+    };
+    for (int b = 0; b < 5; ++b) fill(2, b, 10 * b + 1);
+    fill(3, 4, 40);
+
+    // Copy chan 2 of pattern 2, then Paste pattern into pattern 3: channel 1 gets it, the
+    // others get the clipboard's zeros, block 4 stays.
+    ChoosePattern(t, 2);
+    const QImage before = t.form.Image1->Image();
+    Click(t.form.Button5);
+    QCOMPARE(t.form.Image1->Image(), before);  // copying redraws nothing
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    Click(t.form.Button16);
+    QVERIFY(holds(3, 0, 11));
+    for (int b = 1; b < 4; ++b) QVERIFY(empty(3, b));
+    QVERIFY(holds(3, 4, 40));
+    QCOMPARE(ShownCell(t.form.Image1, 5), SampleColour(16));
+
+    // Copy pattern 2, then Paste chan 3 into pattern 3: channel 3 gets channel 1 of pattern 2.
+    QTest::mouseClick(t.form.Label1, Qt::LeftButton);
+    Click(t.form.Button15);
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    Click(t.form.Button10);
+    QVERIFY(holds(3, 2, 1));
+    QCOMPARE(ShownCell(t.form.Image3, 0), SampleColour(1));
+    // Paste pattern brings all four channels of pattern 2, not block 4.
+    Click(t.form.Button16);
+    for (int b = 0; b < 4; ++b) QVERIFY(holds(3, b, 10 * b + 1));
+    QVERIFY(holds(3, 4, 40));
+
+    // Copy chan 4 keeps the clipboard's bytes 64..255; Paste chan 1 takes bytes 0..63.
+    Click(t.form.Button7);
+    Click(t.form.Button8);
+    QVERIFY(holds(3, 0, 31));
+    Click(t.form.Button16);
+    QVERIFY(holds(3, 0, 31));
+    QVERIFY(holds(3, 1, 11));
+    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(31));
+
+    Click(t.form.Button17);
+    for (int b = 0; b < 4; ++b) QVERIFY(empty(3, b));
+    QVERIFY(holds(3, 4, 40));
+    QVERIFY(holds(2, 0, 1));
+    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(0));
+  }
+
+  void paletteChoosesAuditionsAndOpensTheEditor() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    // Left press: sample 3 is chosen, rendered into the preview and played until the release.
+    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QCOMPARE(t.state().editing.currentSample, 3);
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    QVERIFY(!t.player.calls[0].preview);
+    QVERIFY(t.player.calls[1].preview);
+    for (int r = 0; r < 64; ++r) QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, r)}, 3);
+    QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QCOMPARE(t.player.Names().back(), std::string("stop"));
+
+    // Right press on sample 0 chooses it and opens nothing.
+    t.player.calls.clear();
+    bool opened = false;
+    QPointer<QTimer> watch = WhenModal<TForm5>([&](TForm5* editor) {
+      opened = true;
+      Click(editor->Button2);
+    });
+    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    delete watch.data();
+    QCOMPARE(t.state().editing.currentSample, 0);
+
+    // Right press on sample 5 opens its editor; then left painting uses sample 5.
+    QString caption;
+    WhenModal<TForm5>([&](TForm5* editor) {
+      caption = editor->windowTitle();
+      Click(editor->Button2);
+    });
+    QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
+    QCOMPARE(caption, QString("Sample: 5"));
+    QCOMPARE(t.state().editing.currentSample, 5);
+    for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
+    QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
+    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 5);
+  }
+
+  void savedSampleEditIsKeptAndWrittenToTheBank() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    WhenModal<TForm5>([](TForm5* editor) {
+      editor->Memo1->setPlainText("101");
+      editor->Edit1->setText("1");
+      Click(editor->Button1);
+    });
+    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(95, 5));
+    QCOMPARE(t.state().bank[9].Data, std::string("101"));
+    QCOMPARE(t.state().bank[9].Loop, 1);
+    const std::string file = tonvar::testing::ReadText("samples");
+    QVERIFY(file.find("\r\n101,1\r\n") != std::string::npos);
+  }
+
+  void orderListAddsDeletesAndJumps() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    ChoosePattern(t, 3);
+    Click(t.form.Button12);
+    ChoosePattern(t, 12);
+    Click(t.form.Button12);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
+    Click(t.form.Button12);
+    QCOMPARE(t.OrderList(), QString("3,12,12"));
+
+    // With entry 1 selected, "add" puts the new entry before it.
+    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(1));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    Click(t.form.Button12);
+    QCOMPARE(t.OrderList(), QString("3,13,12,12"));
+
+    // A double click on an entry 12 shows pattern 12; the list stays as it was.
+    ChoosePattern(t, 0);
+    t.cells().Cell(12, 0, 0) = 6;
+    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
+    QCOMPARE(t.state().editing.currentPattern, 12);
+    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(6));
+    QCOMPARE(t.OrderList(), QString("3,13,12,12"));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), 2);
+
+    // "del" removes the selected entry, and with nothing selected does nothing.
+    Click(t.form.Button13);
+    QCOMPARE(t.OrderList(), QString("3,13,12"));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), -1);
+    Click(t.form.Button13);
+    QCOMPARE(t.OrderList(), QString("3,13,12"));
+
+    // Entries beyond the selector, possible only from a module, show nothing, not even again.
+    t.SetOrderList({150, 100, 7});
+    t.form.Image1->Image().fill(Qt::white);
+    for (int row : {0, 1}) {
+      QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QCOMPARE(t.state().editing.currentPattern, 12);
+      QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
+      QCOMPARE(t.form.Image1->Image().pixel(0, 0), qRgb(255, 255, 255));
+    }
+  }
+
+  void orderListDragCarriesTheEntryWithThePointer() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.SetOrderList({3, 5, 7, 9});
+    QWidget* list = t.form.ListBox1->viewport();
+    QTest::mousePress(list, Qt::LeftButton, {}, t.Row(0));
+    QCOMPARE(t.form.ListBox1->tag, 0);
+    QTest::mouseMove(list, t.Row(2));
+    QCOMPARE(t.OrderList(), QString("5,7,3,9"));
+    QTest::mouseMove(list, t.Row(3));
+    QCOMPARE(t.OrderList(), QString("5,7,9,3"));
+    QTest::mouseMove(list, t.Row(1));
+    QCOMPARE(t.OrderList(), QString("5,3,7,9"));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, t.Row(1));
+    QCOMPARE(t.form.ListBox1->tag, -1);
+    QTest::mouseMove(list, t.Row(3));
+    QCOMPARE(t.OrderList(), QString("5,3,7,9"));
+
+    // The right button carries nothing.
+    QTest::mousePress(list, Qt::RightButton, {}, t.Row(0));
+    QTest::mouseMove(list, t.Row(3));
+    QTest::mouseRelease(list, Qt::RightButton, {}, t.Row(3));
+    QCOMPARE(t.OrderList(), QString("5,3,7,9"));
+  }
+
+  void transportCaptionsAndTheFilesEachButtonWrites() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    for (int p = 0; p < 6; ++p)
+      for (int r = 0; r < 64; r += 2 + p) t.cells().Cell(p, p % 4, r) = static_cast<uint8_t>(p + 1);
+    t.state().song.tempo = 0;
+
+    // Empty order list: play and make do nothing, whatever the caption says.
+    WriteBytes(kTapeFileName, std::string("old"));
+    Click(t.form.Button14);
+    Click(t.form.Button18);
+    QCOMPARE(t.form.Button18->text(), QString("play"));
+    t.form.Button18->setText("stop");
+    Click(t.form.Button18);
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    t.form.Button18->setText("play");
+    QVERIFY(t.player.calls.empty());
+    QVERIFY(!std::filesystem::exists(kPreviewFileName));
+    QCOMPARE(tonvar::testing::ReadText(kTapeFileName), std::string("old"));
+
+    // "Play pattern" renders the current pattern, after stopping what played.
+    ChoosePattern(t, 2);
+    auto reference = Reference(t.state());
+    PlayPattern(*reference);
+    Click(t.form.Button3);
+    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    QVERIFY(!t.player.calls[0].preview);
+    const auto wav = ReadBytes("reference.wav");
+    QVERIFY2(*t.player.calls[1].preview == wav,
+             qPrintable(Difference(*t.player.calls[1].preview, wav)));
+    Click(t.form.Button3);
+    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    QCOMPARE(t.player.Names().back(), std::string("stop"));
+
+    // Five entries, the third selected: play and make render entries 3..5.
+    t.SetOrderList({1, 2, 3, 4, 5});
+    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
+    for (bool selected : {true, false}) {
+      if (!selected) t.form.ListBox1->SetItemIndex(-1);
+      const int start = selected ? 2 : 0;
+      reference = Reference(t.state());
+      PlaySong(*reference, start);
+      reference = Reference(t.state());
+      MakeBinary(*reference, start);
+      // Each render starts from the channels the last one left; begin alike.
+      t.state().channels = ChannelSet{};
+      t.player.calls.clear();
+      Click(t.form.Button18);
+      QCOMPARE(t.form.Button18->text(), QString("stop"));
+      QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+      QVERIFY(t.player.calls[0].preview != t.player.calls[1].preview);
+      const auto wav = ReadBytes("reference.wav");
+      QVERIFY2(*t.player.calls[1].preview == wav,
+               qPrintable(Difference(*t.player.calls[1].preview, wav)));
+      t.state().channels = ChannelSet{};
+      Click(t.form.Button14);
+      const auto bin = ReadBytes("reference.bin");
+      QVERIFY2(ReadBytes(kTapeFileName) == bin,
+               qPrintable(Difference(ReadBytes(kTapeFileName), bin)));
+      QCOMPARE(t.player.calls.size(), size_t{2});  // make plays nothing
+      QCOMPARE(t.form.Button18->text(), QString("stop"));
+      Click(t.form.Button18);
+      QCOMPARE(t.form.Button18->text(), QString("play"));
+      QCOMPARE(t.player.Names().back(), std::string("stop"));
+    }
+
+    // A palette release stops any sound but leaves the captions.
+    Click(t.form.Button18);
+    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(15, 5));
+    QCOMPARE(t.player.Names().back(), std::string("stop"));
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+  }
+
+  void failedRenderIsReportedAndPlaysNothing() {
+    TempDir dir;
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.SetOrderList({0, 120});
+    Click(t.form.Button18);
+    QCOMPARE(reports.messages, QStringList{"Range check error"});
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
+    Click(t.form.Button18);
+    QCOMPARE(t.form.Button18->text(), QString("play"));
+  }
+
+  void errorIsShownInAMessageBoxAndTheWindowGoesOn() {
+    TempDir dir;
+    const ui::ErrorHook testHook = ui::SetErrorHook({});
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    std::filesystem::create_directory(kPreviewFileName);
+    QString title, text;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    Click(t.form.Button3);
+    QCOMPARE(title, QString("Tonvar Tracker"));
+    QCOMPARE(text, QString("File access denied"));
+    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
+    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
+
+    std::filesystem::remove(kPreviewFileName);
+    Click(t.form.Button3);
+    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    Click(t.form.Button3);
+    QCOMPARE(t.player.Names().back(), kStartPreview);
+    QVERIFY(std::filesystem::is_regular_file(kPreviewFileName));
+    ui::SetErrorHook(testHook);
+  }
+
+  void moduleSavesAndLoadsThroughTheDialogs() {
+    TempDir dir;
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
+    t.form.sd->setOption(QFileDialog::DontUseNativeDialog);
+    t.form.TrackBar1->setValue(37);
+    t.SetOrderList({4, 0, 99});
+    for (int p : {0, 4, 100}) t.cells().Cell(p, p % 5, 63) = 9;
+    ChoosePattern(t, 4);
+
+    // A bare name gets the module extension, in the current folder.
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "song"); });
+    Click(t.form.Button2);
+    const auto saved = ReadBytes("song.tnv");
+    QCOMPARE(saved.size(), size_t{kModuleSize});
+    QCOMPARE(int{saved[0]}, 37);
+    QCOMPARE(int{saved[4 + 4 * 320 + 4 * 64 + 63]}, 9);
+    QCOMPARE(int{saved[kModuleOrderListOffset + 2]}, 99);
+    QCOMPARE(int{saved[kModuleOrderListOffset + 3]}, 255);
+
+    // Cancelling changes nothing.
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    Click(t.form.Button1);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 4);
+
+    t.form.TrackBar1->setValue(5);
+    t.SetOrderList({1});
+    t.form.ListBox1->SetItemIndex(0);
+    Click(t.form.Button17);
+    t.cells().Cell(4, 4, 63) = 0;
+    t.cells().Cell(100, 0, 63) = 0;
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "song.tnv"); });
+    Click(t.form.Button1);
+    QCOMPARE(t.form.TrackBar1->value(), 37);
+    QCOMPARE(t.state().song.tempo, 37);
+    QCOMPARE(t.OrderList(), QString("4,0,99"));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), -1);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.state().editing.currentPattern, 0);
+    QCOMPARE(int{t.cells().Cell(4, 4, 63)}, 9);
+    QCOMPARE(int{t.cells().Cell(100, 0, 63)}, 9);
+    QCOMPARE(ShownCell(t.form.Image1, 63), SampleColour(9));
+    QVERIFY(reports.messages.isEmpty());
+
+    // A file in another folder leaves the current folder where it was: the preview is still
+    // written beside the bank.
+    std::filesystem::create_directory("elsewhere");
+    const QString folder = QDir::currentPath();
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "elsewhere/other"); });
+    Click(t.form.Button2);
+    QVERIFY(std::filesystem::is_regular_file("elsewhere/other.tnv"));
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "elsewhere/other.tnv"); });
+    Click(t.form.Button1);
+    QCOMPARE(QDir::currentPath(), folder);
+    Click(t.form.Button3);
+    QVERIFY(std::filesystem::is_regular_file(kPreviewFileName));
+    QVERIFY(!std::filesystem::exists("elsewhere/" + std::string(kPreviewFileName)));
+    QVERIFY(reports.messages.isEmpty());
+  }
+
+  void badModulesAreReported() {
+    TempDir dir;
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
+    t.SetOrderList({8});
+    t.form.TrackBar1->setValue(3);
+
+    std::vector<uint8_t> module(kModuleSize, 0);
+    module[kModuleOrderListOffset] = 255;
+    WriteBytes("short.tnv", std::vector<uint8_t>(module.begin(), module.end() - 1));
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "short.tnv"); });
+    Click(t.form.Button1);
+    QCOMPARE(reports.messages, QStringList{"Read beyond end of file"});
+    QCOMPARE(t.OrderList(), QString("8"));
+    QCOMPARE(t.form.TrackBar1->value(), 3);
+
+    // A cell without a colour loads, and fails when pattern 0 is drawn.
+    module[0] = 150;
+    module[kModulePatternsOffset + 64 + 5] = 48;
+    module[kModuleOrderListOffset] = 2;
+    module[kModuleOrderListOffset + 1] = 255;
+    WriteBytes("bad.tnv", module);
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "bad.tnv"); });
+    Click(t.form.Button1);
+    QCOMPARE(reports.messages.last(), QString("Range check error"));
+    QCOMPARE(t.form.TrackBar1->value(), 100);
+    QCOMPARE(t.OrderList(), QString("2"));
+    QCOMPARE(ShownCell(t.form.Image2, 4), SampleColour(0));
+    QCOMPARE(t.form.Image2->Image().pixel(55, 5), qRgb(0, 0, 0));
+  }
+
+ private:
+  std::unique_ptr<Reports> unexpected_;
+};
+
+}  // namespace tonvar::tracker
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::tracker::TrackerWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tracker_window_test.moc"
