@@ -1,10 +1,14 @@
 #include "tracker/ui/tracker_window.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/sinks/wav_format.h"
@@ -83,16 +87,17 @@ void TForm1::CreateControls() {
                  {176, 48, 480, 11},
                  "Sample (click left mouse button for select, right mouse button for edit)");
 
-  QPalette aqua = palette();
-  aqua.setColor(QPalette::Window, QColor(0, 255, 255));
-  for (PressLabel** label : {&Label1, &Label2}) {
-    const bool previous = label == &Label1;
-    *label = Place(new PressLabel(previous ? "<<" : ">>", this), previous ? "Label1" : "Label2",
-                   {previous ? 16 : 72, 16, 17, 21}, previous ? "Prev pattern" : "Next pattern");
-    (*label)->setAlignment(Qt::AlignCenter);
-    (*label)->setAutoFillBackground(true);
-    (*label)->setPalette(aqua);
-  }
+  auto arrow = [this](const char* name, const char* caption, int left, const QString& hint) {
+    auto* label = Place(new PressLabel(caption, this), name, {left, 16, 17, 21}, hint);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette aqua = label->palette();
+    aqua.setColor(QPalette::Window, QColor(0, 255, 255));
+    label->setPalette(aqua);
+    return label;
+  };
+  Label1 = arrow("Label1", "<<", 16, "Prev pattern");
+  Label2 = arrow("Label2", ">>", 72, "Next pattern");
 
   ComboBox1 = Place(new QComboBox(this), "ComboBox1", {32, 16, 41, 21}, "Pattern");
   ComboBox1->setEditable(false);

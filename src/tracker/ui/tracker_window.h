@@ -31,7 +31,7 @@ class TForm1 : public QWidget {
   TrackerState& State() { return *state_; }
   const TrackerState& State() const { return *state_; }
   TForm5& SampleEditor() { return *form5_; }
-  // True once the first activation has run.
+  // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
 
   // The controls, named as the form names them.

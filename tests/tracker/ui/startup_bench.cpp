@@ -1,0 +1,53 @@
+// Measures the tracker's start-up: run it from a folder holding a sample bank, under a real
+// display or offscreen. It starts like the program, and once the first activation has drawn
+// the view and the strip has been painted on screen it prints the wall-clock time in
+// nanoseconds and ends. The caller takes its own clock reading before the start and subtracts,
+// so that loading the program and its libraries is counted too.
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "common/ui/looped_wav_player.h"
+#include "common/ui/tonvar_application.h"
+#include "tracker/ui/tracker_window.h"
+
+#include <QComboBox>
+
+namespace {
+
+class FirstDrawnPaint : public QObject {
+ public:
+  explicit FirstDrawnPaint(tonvar::tracker::TForm1& form) : form_(form) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && form_.ComboBox1->count() > 0 && !seen_) {
+      seen_ = true;
+      // After this paint has been handled and flushed to the display.
+      QTimer::singleShot(0, [] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("%lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        QCoreApplication::quit();
+      });
+    }
+    return false;
+  }
+
+ private:
+  tonvar::tracker::TForm1& form_;
+  bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::ui::LoopedWavPlayer player;
+  tonvar::tracker::TForm1 form1(player);
+  FirstDrawnPaint watch(form1);
+  form1.Image4->installEventFilter(&watch);
+  form1.show();
+  return app.exec();
+}
