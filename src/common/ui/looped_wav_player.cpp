@@ -19,12 +19,15 @@ constexpr qsizetype kBufferBytes = 8820;
 QByteArray ReadPcm(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  auto pcm = PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                  static_cast<size_t>(bytes.size())));
+  QByteArray bytes = file.readAll();
+  const auto pcm = PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                        static_cast<size_t>(bytes.size())));
   if (!pcm) return {};
-  return QByteArray(reinterpret_cast<const char*>(pcm->data()),
-                    static_cast<qsizetype>(pcm->size()));
+  // Cut the header and anything behind the sound in place: previews can be long.
+  const auto offset = reinterpret_cast<const char*>(pcm->data()) - bytes.constData();
+  bytes.truncate(offset + static_cast<qsizetype>(pcm->size()));
+  bytes.remove(0, offset);
+  return bytes;
 }
 
 }  // namespace

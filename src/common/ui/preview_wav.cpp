@@ -25,7 +25,7 @@ bool HasId(std::span<const uint8_t> bytes, size_t at, std::string_view id) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> PreviewPcm(std::span<const uint8_t> file) {
+std::optional<std::span<const uint8_t>> PreviewPcm(std::span<const uint8_t> file) {
   if (file.size() < 12 || !HasId(file, 0, "RIFF") || !HasId(file, 8, "WAVE")) return std::nullopt;
   bool formatFits = false;
   size_t at = 12;
@@ -41,8 +41,7 @@ std::optional<std::vector<uint8_t>> PreviewPcm(std::span<const uint8_t> file) {
       if (!formatFits) return std::nullopt;
       uint64_t available = std::min<uint64_t>(size, file.size() - body);
       available &= ~uint64_t{1};
-      auto first = file.begin() + static_cast<ptrdiff_t>(body);
-      return std::vector<uint8_t>(first, first + static_cast<ptrdiff_t>(available));
+      return file.subspan(body, available);
     }
     // Chunks are padded to an even length.
     at = body + size + (size & 1);

@@ -22,7 +22,9 @@ namespace {
 using namespace tonvar::ui::testing;
 
 std::optional<std::vector<uint8_t>> Pcm(const std::string& file) {
-  return PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  auto pcm = PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  if (!pcm) return std::nullopt;
+  return std::vector<uint8_t>(pcm->begin(), pcm->end());
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) {
