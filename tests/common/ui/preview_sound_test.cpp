@@ -5,7 +5,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -21,8 +25,12 @@ using namespace tonvar::ui::testing;
 
 constexpr int kRate = 44100;
 
-// A child process that is always ended, however the test leaves.
+// A child process that is always ended, however the test leaves: by the destructor, or by
+// the system should the test itself die.
 struct Child {
+  Child() {
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  }
   std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
   ~Child() {
     if (process->state() == QProcess::NotRunning) return;
