@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, prepares the working folder run/ and starts a program there.
-#   scripts/run.sh            the main program
-#   scripts/run.sh render     renders the example song to run/Kobsnd.wav and run/Kobtap.bin
+#   scripts/run.sh              the tracker
+#   scripts/run.sh notefinder   the note finder
+#   scripts/run.sh render       renders the demo song to run/Kobsnd.wav and run/Kobtap.bin
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -15,13 +16,19 @@ done
 # The note finder's analysis database is build output: generated once, when missing.
 [ -d run/freqs ] && [ -d run/fft ] || "$root/build/src/cli/tonvar" analyze --out run
 cd run
-what=${1:-render}
+what=${1:-tracker}
 case "$what" in
+  tracker)
+    exec "$root/build/src/tracker/ui/tracker"
+    ;;
+  notefinder)
+    exec "$root/build/src/notefinder/ui/notefinder"
+    ;;
   render)
     "$root/build/src/cli/tonvar" render demo.tnv --wav Kobsnd.wav --bin Kobtap.bin -v
     ;;
   *)
-    echo "usage: scripts/run.sh [render]" >&2
+    echo "usage: scripts/run.sh [tracker|notefinder|render]" >&2
     exit 2
     ;;
 esac
