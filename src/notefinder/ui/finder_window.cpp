@@ -36,8 +36,7 @@ std::string Text(const QLineEdit* edit) {
 
 }  // namespace
 
-TForm1::TForm1(ui::PreviewPlayer& player)
-    : QWidget(nullptr), player_(player), db_(std::make_unique<AnalysisDatabase>()) {
+TForm1::TForm1(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   QFont font(QStringLiteral("MS Sans Serif"), 8);
@@ -47,6 +46,10 @@ TForm1::TForm1(ui::PreviewPlayer& player)
   move(194, 117);
   CreateControls();
   ConnectHandlers();
+  // After the controls: without a desktop bus, creating them forks a child that tries to
+  // start one, and every page of 20 MB of tables allocated before that fork would fault
+  // again (copy on write) during the first load, doubling its time.
+  db_ = std::make_unique<AnalysisDatabase>();
 }
 
 TForm1::~TForm1() = default;

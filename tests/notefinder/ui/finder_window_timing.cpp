@@ -1,0 +1,83 @@
+// Times the window's load, find, listing, "all" and drawing as the user sees them: from the
+// button's click to the window painted with the result. The database is generated into a
+// fresh folder first. Not a test: it prints its figures (run with QT_QPA_PLATFORM=offscreen
+// or under an X server).
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "common/ui/preview_player.h"
+#include "common/ui/tonvar_application.h"
+#include "notefinder/analysis/analysis_generator.h"
+#include "notefinder/ui/finder_window.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class SilentPlayer : public tonvar::ui::PreviewPlayer {
+ public:
+  void Start(const QString&) override {}
+  void Stop() override {}
+};
+
+void Report(const char* what, int runs, tonvar::notefinder::TForm1& form,
+            const std::function<void()>& action) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    // Lays out the lists, then paints the whole window before the clock stops.
+    QCoreApplication::processEvents();
+    form.repaint();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    ms.push_back(took.count());
+  }
+  const double first = ms.front();
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-36s first %8.2f ms  min %8.2f  median %8.2f  max %8.2f  (%d runs)\n", what, first,
+              ms.front(), ms[ms.size() / 2], ms.back(), runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("notefinder"));
+  tonvar::testing::TempDir dir;
+  tonvar::WriteAnalysisDatabase(".");
+  SilentPlayer player;
+  tonvar::notefinder::TForm1 form(player);
+  form.show();
+  // Timed from a window that is on the screen and painted, as the user's first click finds it.
+  while (!form.windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  form.repaint();
+
+  Report("load", 10, form, [&] { form.Button1->click(); });
+  Report("find, no note ticked (1023 bases)", 20, form, [&] { form.Button2->click(); });
+  for (int item : {0, 4, 7}) form.CheckListBox1->item(item)->setCheckState(Qt::Checked);
+  Report("find, C1 E1 G1 ticked", 20, form, [&] { form.Button2->click(); });
+  for (int item = 0; item < 24; ++item) form.CheckListBox1->item(item)->setCheckState(Qt::Checked);
+  Report("find, every note ticked", 20, form, [&] { form.Button2->click(); });
+  form.Edit1->setText("355");
+  Report("listing of base 355 (double click)", 20, form, [&] {
+    form.ListBox1->clear();
+    form.ListBox1->addItem(QStringLiteral("355"));
+    form.ListBox1->setCurrentRow(0);
+    QMetaObject::invokeMethod(form.ListBox1, "DblClick");
+  });
+  Report("all", 20, form, [&] { form.Button3->click(); });
+  Report("choose a sample line (draw)", 20, form, [&] {
+    form.memo1->setCurrentRow(-1);
+    form.memo1->setCurrentRow(2000);
+    QMetaObject::invokeMethod(form.memo1, "Click");
+  });
+  return 0;
+}
