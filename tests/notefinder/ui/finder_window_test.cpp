@@ -225,7 +225,10 @@ class FinderWindowTest : public QObject {
   }
 
   void tabOrderAsStored() {
+    Reports reports;
     Window w;
+    // Lines that, chosen before loading, would fail to draw.
+    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
     w.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
     w.form.Button1->setFocus();
@@ -238,6 +241,7 @@ class FinderWindowTest : public QObject {
                                    "Edit3", "Edit4", "CheckListBox1", "Button1"}));
     // Arriving by tab chooses no line, so it draws nothing.
     QCOMPARE(w.form.memo1->ItemIndex(), -1);
+    QCOMPARE(reports.messages, QStringList());
   }
 
   void findWithoutTicksListsEveryBase() {
