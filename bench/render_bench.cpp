@@ -19,11 +19,9 @@ class CountingSink : public tonvar::BitSink {
  public:
   void Open() override {}
   void EmitZero(double& clock) override {
-    ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitSeconds);
+    ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitStep);
   }
-  void EmitOne(double& clock) override {
-    ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitSeconds);
-  }
+  void EmitOne(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitStep); }
   void Close() override {}
   uint64_t bits = 0;
 };

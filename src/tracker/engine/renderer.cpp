@@ -1,5 +1,7 @@
 #include "tracker/engine/renderer.h"
 
+#include <cmath>
+
 #include "tracker/sinks/tape_binary_sink.h"
 #include "tracker/sinks/wav_preview_sink.h"
 
@@ -39,6 +41,17 @@ void StorePositions(ChannelSet& channels, const LiveChannel (&live)[kChannelCoun
 }
 
 // Instantiated per concrete sink so that the per-bit calls inline.
+// The smallest double not below the row's end, formed exactly in 80 bits: for a double clock,
+// "end > clock" holds exactly when "clock < this" does, so the per-bit test stays in doubles.
+double RowEndBound(int row, double rowDuration) {
+  const long double end = static_cast<long double>(row + 1) * rowDuration;
+  double bound = static_cast<double>(end);
+  if (static_cast<long double>(bound) < end) bound = std::nextafter(bound, 2 * bound + 1);
+  return bound;
+}
+
+// Instantiated per concrete sink so that the per-bit calls inline. The four channels are
+// unrolled into locals so that their positions stay in registers.
 template <class Sink>
 void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Sink& sink,
                 int pattern) {
@@ -49,25 +62,33 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
     for (int channel = 0; channel < kChannelCount; ++channel)
       SetChannel(channels, channel, song.patterns.Cell(pattern, channel, row));
     Resolve(channels, bank, live);
-    const long double rowEnd = static_cast<long double>(row + 1) * rowDuration;
-    while (rowEnd > static_cast<long double>(clock)) {
-      bool bit = false;
-      for (const LiveChannel& c : live) {
-        // A negative position wraps to a huge unsigned one: one test covers both ends.
-        if (static_cast<uint32_t>(c.position) >= c.size) {
-          StorePositions(channels, live);
-          throw RangeError();
-        }
-        bit ^= c.data[c.position] == '1';
+    LiveChannel a = live[0], b = live[1], c = live[2], d = live[3];
+    auto store = [&] {
+      live[0] = a, live[1] = b, live[2] = c, live[3] = d;
+      StorePositions(channels, live);
+    };
+    // A negative position wraps to a huge unsigned one: one test covers both ends.
+    auto readable = [](const LiveChannel& ch) {
+      return static_cast<uint32_t>(ch.position) < ch.size;
+    };
+    auto advance = [](LiveChannel& ch) {
+      if (static_cast<uint32_t>(++ch.position) >= ch.size) ch.position = ch.loop;
+    };
+    const double rowEnd = RowEndBound(row, rowDuration);
+    while (clock < rowEnd) {
+      if (!(readable(a) && readable(b) && readable(c) && readable(d))) {
+        store();
+        throw RangeError();
       }
-      for (LiveChannel& c : live)
-        if (static_cast<uint32_t>(++c.position) >= c.size) c.position = c.loop;
+      const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
+                       (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
+      advance(a), advance(b), advance(c), advance(d);
       if (bit)
         sink.EmitOne(clock);
       else
         sink.EmitZero(clock);
     }
-    StorePositions(channels, live);
+    store();
   }
 }
 

@@ -21,11 +21,11 @@ class TapeBinarySink final : public BitSink {
   void Open() override;
   void EmitZero(double& clock) override {
     Push(0);
-    AdvanceClock(clock, kZeroBitSeconds);
+    AdvanceClock(clock, kZeroBitStep);
   }
   void EmitOne(double& clock) override {
     Push(1);
-    AdvanceClock(clock, kOneBitSeconds);
+    AdvanceClock(clock, kOneBitStep);
   }
   // Appends nine 0 bits, which complete the last byte (and a whole zero byte when none was
   // pending or seven were), then closes. The zero bits left pending are dropped.

@@ -28,11 +28,11 @@ class WavPreviewSink final : public BitSink {
   void Open() override;
   void EmitZero(double& clock) override {
     Append(kZeroPulseBytes);
-    AdvanceClock(clock, kZeroBitSeconds);
+    AdvanceClock(clock, kZeroBitStep);
   }
   void EmitOne(double& clock) override {
     Append(kOnePulseBytes);
-    AdvanceClock(clock, kOneBitSeconds);
+    AdvanceClock(clock, kOneBitStep);
   }
   void Close() override;
   void Abandon() noexcept override { file_.Abandon(); }
