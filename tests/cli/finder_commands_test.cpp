@@ -7,23 +7,14 @@
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/note_search.h"
 #include "support/temp_dir.h"
+#include "support/tonvar_run.h"
 
 namespace tonvar {
 namespace {
 
+using testing::Outcome;
 using testing::TempDir;
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tonvar(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = cli::RunTonvar(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::Tonvar;
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));

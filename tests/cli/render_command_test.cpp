@@ -4,25 +4,16 @@
 
 #include "cli/commands.h"
 #include "support/temp_dir.h"
+#include "support/tonvar_run.h"
 #include "tracker/song/module_file.h"
 #include "tracker/song/sample_bank.h"
 
 namespace tonvar {
 namespace {
 
+using testing::Outcome;
 using testing::TempDir;
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tonvar(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = cli::RunTonvar(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::Tonvar;
 
 void WriteBankAndModule(std::vector<int> order) {
   SampleBank bank;
