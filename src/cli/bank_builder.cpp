@@ -139,8 +139,9 @@ std::vector<PlannedSample> OctaveBelow(int base, size_t count) {
   double x = base / 2.0;
   for (int semitone = 0; semitone < 12; ++semitone, x = NextNoteFrequency(x)) {
     PlannedSample tone = NearestFundamental(x);
-    std::string name = kNoteNames[static_cast<size_t>(semitone)];
-    tone.name = name.replace(1, 1, "0");
+    // "C1#" names the same semitone an octave lower "C0#".
+    tone.name = kNoteNames[static_cast<size_t>(semitone)];
+    tone.name[1] = '0';
     tone.description = "bass tone, octave below";
     tones.push_back(tone);
   }
@@ -252,7 +253,7 @@ std::string BankTable(const BankPlan& plan) {
     const SmpRec& rec = bank[i];
     std::string loop = rec.Data;
     if (rec.Loop != static_cast<int32_t>(rec.Data.size()) - 1)
-      loop += "," + std::to_string(rec.Loop);
+      loop.append(",").append(std::to_string(rec.Loop));
     if (loop.size() > 40) loop = loop.substr(0, 37) + "...";
     if (s.isTone) {
       std::snprintf(text, sizeof text, "| %d | %s | `%s` | %d | %+.1f | %+.1f | %s |\n", i,

@@ -125,7 +125,9 @@ TEST(RenderPattern, ARepeatedCellPlaysOnAndANewSampleRestarts) {
   song.patterns.Cell(0, 0, 2) = 4;
   song.patterns.Cell(0, 0, 3) = 5;  // a different sample before it: starts from the top
   std::vector<std::string> rows = RowBits(song, bank);
-  EXPECT_EQ(rows[0], std::string(rows[0].size() - 1, '0').insert(0, "1"));
+  ASSERT_FALSE(rows[0].empty());
+  EXPECT_EQ(rows[0][0], '1');
+  EXPECT_EQ(rows[0].find('1', 1), std::string::npos);
   EXPECT_EQ(rows[1], std::string(rows[1].size(), '0'));
   EXPECT_EQ(rows[2].substr(0, 5), "11001");
   EXPECT_EQ(rows[3].substr(0, 3), "100");
