@@ -40,7 +40,6 @@ void StorePositions(ChannelSet& channels, const LiveChannel (&live)[kChannelCoun
   for (int c = 0; c < kChannelCount; ++c) channels[c].position = live[c].position;
 }
 
-// Instantiated per concrete sink so that the per-bit calls inline.
 // The smallest double not below the row's end, formed exactly in 80 bits: for a double clock,
 // "end > clock" holds exactly when "clock < this" does, so the per-bit test stays in doubles.
 double RowEndBound(int row, double rowDuration) {
@@ -75,18 +74,21 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
       if (static_cast<uint32_t>(++ch.position) >= ch.size) ch.position = ch.loop;
     };
     const double rowEnd = RowEndBound(row, rowDuration);
-    while (clock < rowEnd) {
-      if (!(readable(a) && readable(b) && readable(c) && readable(d))) {
-        store();
-        throw RangeError();
+    try {
+      while (clock < rowEnd) {
+        if (!(readable(a) && readable(b) && readable(c) && readable(d))) throw RangeError();
+        const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
+                         (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
+        advance(a), advance(b), advance(c), advance(d);
+        if (bit)
+          sink.EmitOne(clock);
+        else
+          sink.EmitZero(clock);
       }
-      const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
-                       (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
-      advance(a), advance(b), advance(c), advance(d);
-      if (bit)
-        sink.EmitOne(clock);
-      else
-        sink.EmitZero(clock);
+    } catch (...) {
+      // The channels keep where they stood, as after the mixing of every bit so far.
+      store();
+      throw;
     }
     store();
   }

@@ -150,6 +150,37 @@ TEST(RenderPattern, TwoEqualPatternsGiveTwiceTheBits) {
   EXPECT_EQ(sink.bits.size(), 2 * once);
 }
 
+TEST(RenderPattern, ASinkErrorLeavesTheChannelsWhereMixingLeftThem) {
+  struct FailingSink : RecordingSink {
+    void EmitZero(double& clock) override {
+      if (bits.size() == 10) throw Error("Disk full");
+      RecordingSink::EmitZero(clock);
+    }
+    void EmitOne(double& clock) override {
+      if (bits.size() == 10) throw Error("Disk full");
+      RecordingSink::EmitOne(clock);
+    }
+  };
+  SampleBank bank = SmallBank();
+  bank[5] = {"1101000", 2};
+  SongData song;
+  song.patterns.Cell(0, 0, 0) = 5;
+  song.patterns.Cell(0, 1, 0) = 3;
+  ChannelSet channels;
+  FailingSink sink;
+  EXPECT_THROW(RenderPattern(song, bank, channels, sink, 0), Error);
+
+  // The eleventh bit was mixed before its sink failed.
+  ChannelSet expected;
+  SetChannel(expected, 0, 5);
+  SetChannel(expected, 1, 3);
+  for (int i = 0; i < 11; ++i) MixBit(expected, bank);
+  for (int c = 0; c < kChannelCount; ++c) {
+    EXPECT_EQ(channels[c].sample, expected[c].sample) << c;
+    EXPECT_EQ(channels[c].position, expected[c].position) << c;
+  }
+}
+
 TEST(RenderPattern, InvalidCellsSamplesAndPatternsAreRangeErrors) {
   SampleBank bank = SmallBank();
   bank[6] = {"11", 2};  // loop beyond the text
