@@ -6,6 +6,7 @@
 #include <array>
 
 #include "common/text_convert.h"
+#include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/ui/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
@@ -16,19 +17,13 @@ namespace tonvar::notefinder {
 
 namespace {
 
+using ui::Place;
+
 // The stored outer size of 547 x 389, less a sizeable frame of 4 pixels a side and a title
 // bar of 19.
 constexpr int kClientWidth = 539;
 constexpr int kClientHeight = 362;
 constexpr int kItemHeight = 13;
-
-template <class Control>
-Control* Place(Control* control, const char* name, QRect geometry, const QString& hint = {}) {
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(geometry);
-  if (!hint.isEmpty()) control->setToolTip(hint);
-  return control;
-}
 
 std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
@@ -39,9 +34,7 @@ std::string Text(const QLineEdit* edit) {
 TForm1::TForm1(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
-  QFont font(QStringLiteral("MS Sans Serif"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  setFont(font);
+  ui::SetFormFont(*this);
   resize(kClientWidth, kClientHeight);
   move(194, 117);
   CreateControls();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/sample_edit.h"
 
@@ -16,9 +17,7 @@ TForm5::TForm5(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Sample editor"));
-  QFont font(QStringLiteral("MS Sans Serif"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  setFont(font);
+  ui::SetFormFont(*this);
   setFixedSize(500, 146);
   move(218, 126);
 

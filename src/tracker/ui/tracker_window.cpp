@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/sinks/wav_format.h"
 #include "tracker/song/module_file.h"
@@ -21,6 +22,8 @@ namespace tonvar::tracker {
 
 namespace {
 
+using ui::Place;
+
 constexpr int kClientWidth = 666;
 constexpr int kClientHeight = 462;
 const QString kPlayPatternCaption = QStringLiteral("Play pattern");
@@ -28,14 +31,6 @@ const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
 const QString kStopSongCaption = QStringLiteral("stop");
 const QString kModuleFilter = QStringLiteral("Tonvar module (*.tnv);;All files (*)");
-
-template <class Control>
-Control* Place(Control* control, const char* name, QRect geometry, const QString& hint = {}) {
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(geometry);
-  if (!hint.isEmpty()) control->setToolTip(hint);
-  return control;
-}
 
 QFileDialog* ModuleDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
   auto* dialog = new QFileDialog(parent);
@@ -63,9 +58,7 @@ TForm1::TForm1(ui::PreviewPlayer& player)
       state_(std::make_unique<TrackerState>()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tonvar Tracker"));
-  QFont font(QStringLiteral("MS Sans Serif"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  setFont(font);
+  ui::SetFormFont(*this);
   setFixedSize(kClientWidth, kClientHeight);
   move(192, 112);
   CreateControls();
