@@ -59,8 +59,6 @@ int main(int argc, char** argv) {
   const int runs = 5;
   tonvar::TrackerState state;
   FillSong(state);
-  state.sinks.wav.SetPath(folder / "bench-preview.wav");
-  state.sinks.tape.SetPath(folder / "bench-tape.bin");
 
   CountingSink counter;
   tonvar::ResetChannels(state.channels);
@@ -68,9 +66,11 @@ int main(int argc, char** argv) {
     tonvar::RenderPattern(state.song, state.bank, state.channels, counter, pattern);
   const double bits = static_cast<double>(counter.bits);
 
-  const double wavSeconds = Best(runs, [&] { tonvar::PlaySong(state, 0); });
+  const double wavSeconds =
+      Best(runs, [&] { tonvar::PlaySong(state, 0, folder / "bench-preview.wav"); });
   const auto wavBytes = std::filesystem::file_size(folder / "bench-preview.wav");
-  const double tapeSeconds = Best(runs, [&] { tonvar::MakeBinary(state, 0); });
+  const double tapeSeconds =
+      Best(runs, [&] { tonvar::MakeBinary(state, 0, folder / "bench-tape.bin"); });
   const auto tapeBytes = std::filesystem::file_size(folder / "bench-tape.bin");
 
   const std::vector<uint8_t> chunk(1 << 16, 0x5A);

@@ -14,10 +14,9 @@ void LoadBank(TrackerState& state, const CommandLine& line) {
   LoadSamples(state.bank, line.Value("--samples").value_or(kSamplesFileName));
 }
 
-void ReportWav(std::ostream& err, const WavPreviewSink& wav) {
-  const uint64_t frames = wav.DataBytes() / 2;
-  err << wav.Path().string() << ": " << (wav.DataBytes() + kWavHeaderSize) << " bytes, "
-      << static_cast<double>(frames) / kSampleRate << " s of preview\n";
+void ReportWav(std::ostream& err, const RenderReport& report) {
+  err << report.preview->string() << ": " << report.previewBytes << " bytes, "
+      << report.previewSeconds << " s of preview\n";
 }
 
 }  // namespace
@@ -37,28 +36,13 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   TrackerState state;
   LoadBank(state, line);
   LoadModule(state.song, line.Positional()[0]);
-  const ChannelSet freshChannels = state.channels;
-
-  if (wavPath) {
-    state.sinks.wav.SetPath(*wavPath);
-    if (onePattern) {
-      state.editing.currentPattern = pattern;
-      PlayPattern(state);
-    } else {
-      PlaySong(state, from);
-    }
-    if (line.Has("-v")) ReportWav(err, state.sinks.wav);
-  }
-  if (binPath) {
-    state.channels = freshChannels;
-    state.sinks.tape.SetPath(*binPath);
-    if (onePattern) {
-      RenderPatterns(state, SinkKind::TapeBinary, std::span(&pattern, 1));
-    } else {
-      MakeBinary(state, from);
-    }
-    if (line.Has("-v")) err << *binPath << ": compiled\n";
-  }
+  RenderRequest request =
+      onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
+  request.preview = wavPath;
+  request.binary = binPath;
+  const RenderReport report = Render(state, request);
+  if (line.Has("-v") && report.preview) ReportWav(err, report);
+  if (line.Has("-v") && report.binary) err << report.binary->string() << ": compiled\n";
   return 0;
 }
 
@@ -70,9 +54,9 @@ int RunAudition(const std::vector<std::string>& args, std::ostream&, std::ostrea
   state.song.tempo = line.IntValue("--tempo", 0);
   if (state.song.tempo < 0 || state.song.tempo > kMaxTempo) throw RangeError();
   LoadBank(state, line);
-  state.sinks.wav.SetPath(line.Value("--wav").value_or(kPreviewFileName));
-  AuditionSample(state, sample);
-  if (line.Has("-v")) ReportWav(err, state.sinks.wav);
+  const RenderReport report =
+      AuditionSample(state, sample, line.Value("--wav").value_or(kPreviewFileName));
+  if (line.Has("-v")) ReportWav(err, report);
   return 0;
 }
 

@@ -2,61 +2,111 @@
 
 #include <vector>
 
-#include "tracker/engine/renderer.h"
+#include "tracker/sinks/wav_preview_sink.h"
 
 namespace tonvar {
 
-void SelectWavSink(SinkSet& sinks) {
-  sinks.selected = &sinks.wav;
-}
-void SelectTapeSink(SinkSet& sinks) {
-  sinks.selected = &sinks.tape;
-}
-
-void RenderPatterns(TrackerState& state, SinkKind sink, std::span<const int> patterns) {
-  if (sink == SinkKind::WavPreview)
-    SelectWavSink(state.sinks);
-  else
-    SelectTapeSink(state.sinks);
-  BitSink& output = *state.sinks.selected;
-  output.Open();
+void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
+                    RenderTally* tally) {
+  sink.Open();
   try {
     ResetChannels(state.channels);
     for (int pattern : patterns)
-      RenderPattern(state.song, state.bank, state.channels, output, pattern);
+      RenderPattern(state.song, state.bank, state.channels, sink, pattern, tally);
   } catch (...) {
-    output.Abandon();
+    sink.Abandon();
     throw;
   }
-  output.Close();
-}
-
-void PlayPattern(TrackerState& state) {
-  const int pattern = state.editing.currentPattern;
-  RenderPatterns(state, SinkKind::WavPreview, std::span(&pattern, 1));
+  sink.Close();
 }
 
 namespace {
-void RenderOrderList(TrackerState& state, SinkKind sink, int start) {
-  const std::vector<int>& order = state.song.orderList;
-  if (order.empty()) return;
-  if (start < 0) throw RangeError();
+
+// The patterns a request names, with the order list entry of each (-1 for a single one).
+struct Playlist {
   std::vector<int> patterns;
-  if (static_cast<size_t>(start) < order.size())
-    patterns.assign(order.begin() + start, order.end());
-  RenderPatterns(state, sink, patterns);
+  int firstEntry = -1;
+};
+
+std::optional<Playlist> PlaylistOf(const TrackerState& state, const RenderRequest& request) {
+  if (request.range == RenderRequest::Range::Pattern) return Playlist{{request.pattern}, -1};
+  const std::vector<int>& order = state.song.orderList;
+  if (order.empty()) return std::nullopt;
+  if (request.start < 0) throw RangeError();
+  Playlist list{{}, request.start};
+  if (static_cast<size_t>(request.start) < order.size())
+    list.patterns.assign(order.begin() + request.start, order.end());
+  return list;
 }
+
+constexpr uint64_t kZeroSamples = kZeroPulse.Samples();
+constexpr uint64_t kExtraOneSamples = kOnePulse.Samples() - kZeroPulse.Samples();
+// TapeBinarySink::Close appends nine 0 bits; whole bytes only reach the file.
+constexpr uint64_t kTapeTailBits = 9;
+
+uint64_t PreviewSamples(uint64_t bits, uint64_t oneBits) {
+  return bits * kZeroSamples + oneBits * kExtraOneSamples;
+}
+
+void FillReport(RenderReport& report, const Playlist& list, const std::vector<RowMark>& marks,
+                const RenderTally& tally) {
+  report.bits = tally.bits;
+  report.oneBits = tally.oneBits;
+  const uint64_t zeroBits = tally.bits - tally.oneBits;
+  report.seconds = static_cast<double>((zeroBits * 19 + tally.oneBits * 39)) / kSampleRate;
+  report.rows.reserve(marks.size());
+  for (size_t i = 0; i < marks.size(); ++i) {
+    const RowMark& mark = marks[i];
+    const int entry =
+        list.firstEntry < 0 ? -1 : list.firstEntry + static_cast<int>(i / kRowsPerPattern);
+    const uint64_t sample = PreviewSamples(mark.bit, mark.oneBits);
+    report.rows.push_back({entry, mark.pattern, mark.row, mark.bit, sample,
+                           kWavHeaderSize + 2 * sample, mark.bit / 8});
+  }
+}
+
 }  // namespace
 
-void PlaySong(TrackerState& state, int start) {
-  RenderOrderList(state, SinkKind::WavPreview, start);
+RenderReport Render(TrackerState& state, const RenderRequest& request) {
+  RenderReport report;
+  const std::optional<Playlist> list = PlaylistOf(state, request);
+  if (!list) return report;
+  const ChannelSet before = state.channels;
+  std::vector<RowMark> marks;
+  RenderTally tally{0, 0, &marks};
+  if (request.preview) {
+    WavPreviewSink wav(*request.preview);
+    RenderPatterns(state, wav, list->patterns, &tally);
+    const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
+    report.preview = request.preview;
+    report.previewBytes = kWavHeaderSize + 2 * samples;
+    report.previewSeconds = static_cast<double>(samples) / kSampleRate;
+  }
+  if (request.binary) {
+    if (request.preview) state.channels = before;
+    RenderTally binaryTally;
+    TapeBinarySink tape(*request.binary);
+    RenderPatterns(state, tape, list->patterns, request.preview ? &binaryTally : &tally);
+    report.binary = request.binary;
+    report.binaryBytes = (tally.bits + kTapeTailBits) / 8;
+  }
+  FillReport(report, *list, marks, tally);
+  return report;
 }
 
-void MakeBinary(TrackerState& state, int start) {
-  RenderOrderList(state, SinkKind::TapeBinary, start);
+RenderReport PlayPattern(TrackerState& state, int pattern, const std::filesystem::path& preview) {
+  return Render(state, RenderRequest::OnePattern(pattern).Preview(preview));
 }
 
-void AuditionSample(TrackerState& state, int sample) {
+RenderReport PlaySong(TrackerState& state, int start, const std::filesystem::path& preview) {
+  return Render(state, RenderRequest::OrderList(start).Preview(preview));
+}
+
+RenderReport MakeBinary(TrackerState& state, int start, const std::filesystem::path& binary) {
+  return Render(state, RenderRequest::OrderList(start).Binary(binary));
+}
+
+RenderReport AuditionSample(TrackerState& state, int sample, const std::filesystem::path& preview) {
   if (sample < 0 || sample >= kSampleCount) throw RangeError();
   PatternStore& cells = state.song.patterns;
   for (int row = 0; row < kRowsPerPattern; ++row) {
@@ -64,8 +114,7 @@ void AuditionSample(TrackerState& state, int sample) {
     for (int block = 1; block < kChannelCount; ++block)
       cells.Cell(kAuditionPattern, block, row) = 0;
   }
-  const int pattern = kAuditionPattern;
-  RenderPatterns(state, SinkKind::WavPreview, std::span(&pattern, 1));
+  return PlayPattern(state, kAuditionPattern, preview);
 }
 
 }  // namespace tonvar

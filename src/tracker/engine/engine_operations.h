@@ -1,47 +1,91 @@
-// The four operations behind the transport buttons and the palette: select a sink, open it,
-// reset the channels, render, close.
+// The operations behind the transport buttons and the palette. One entry, Render, takes a
+// request that names what to render and where, and returns a report of what it wrote; the
+// four operations of the transport and the palette are thin callers of it. Each output runs
+// the one fixed sequence: build its sink for the run, open it, reset the channels, render,
+// close.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "tracker/engine/channel_mixer.h"
+#include "tracker/engine/renderer.h"
 #include "tracker/sinks/tape_binary_sink.h"
-#include "tracker/sinks/wav_preview_sink.h"
+#include "tracker/sinks/wav_format.h"
 #include "tracker/song/sample_bank.h"
 #include "tracker/song/song_data.h"
 
 namespace tonvar {
 
-// The two sinks and the one the renderer feeds now.
-struct SinkSet {
-  WavPreviewSink wav;
-  TapeBinarySink tape;
-  BitSink* selected = nullptr;
-};
-
-// The tracker's program-wide state: one instance per program, passed explicitly.
+// The tracker's program-wide song state: one instance per program, passed explicitly. What
+// the user is editing (current pattern and sample, clipboard) belongs to the window.
 struct TrackerState {
   SongData song;
   SampleBank bank;
-  EditingState editing;
   ChannelSet channels;
-  SinkSet sinks;
 };
 
-enum class SinkKind { WavPreview, TapeBinary };
+// What to render, and into which files.
+struct RenderRequest {
+  enum class Range { Pattern, OrderList };
+  Range range = Range::Pattern;
+  int pattern = 0;  // Range::Pattern: the pattern, 0..100
+  int start = 0;    // Range::OrderList: the first entry; the render goes on to the last
+  // The looped-preview WAV and the compiled binary; at least one should be named. With both,
+  // each is rendered from the channels as they stood before the request.
+  std::optional<std::filesystem::path> preview;
+  std::optional<std::filesystem::path> binary;
 
-void SelectWavSink(SinkSet& sinks);
-void SelectTapeSink(SinkSet& sinks);
+  static RenderRequest OnePattern(int pattern) { return {Range::Pattern, pattern, 0, {}, {}}; }
+  static RenderRequest OrderList(int start) { return {Range::OrderList, 0, start, {}, {}}; }
+  RenderRequest& Preview(std::filesystem::path path) { return preview = std::move(path), *this; }
+  RenderRequest& Binary(std::filesystem::path path) { return binary = std::move(path), *this; }
+};
 
-// On an error the run stops where it stands; what was emitted stays in the file and Close
-// does not run.
-void RenderPatterns(TrackerState& state, SinkKind sink, std::span<const int> patterns);
+// Where one row starts in each output.
+struct RowStart {
+  int entry;  // the order list entry, or -1 for a single pattern
+  int pattern;
+  int row;
+  uint64_t bit;            // the index of the row's first bit in the stream
+  uint64_t previewSample;  // its first sample in the preview's data (44100 a second)
+  uint64_t previewByte;    // the same as a byte offset in the preview file, header included
+  uint64_t binaryByte;     // the byte of the binary that holds the first bit (bit / 8)
+};
 
-void PlayPattern(TrackerState& state);
+// What a render wrote. An empty order list renders nothing and names no file.
+struct RenderReport {
+  uint64_t bits = 0;  // the bits rendered, without the zeros that close the binary
+  uint64_t oneBits = 0;
+  double seconds = 0;         // the bits at the renderer's timing: 19/44100 s a 0, 39 a 1
+  double previewSeconds = 0;  // the length of the preview's sound
+  uint64_t previewBytes = 0;  // the preview file's size, header included
+  uint64_t binaryBytes = 0;   // the binary's size
+  std::optional<std::filesystem::path> preview;  // the files written
+  std::optional<std::filesystem::path> binary;
+  std::vector<RowStart> rows;  // one per row rendered, in order
+};
+
+// On an error the run stops where it stands; what was emitted stays in the file, Close does
+// not run and no report comes back.
+RenderReport Render(TrackerState& state, const RenderRequest& request);
+
+// Opens the sink, resets the channels, renders the patterns in order and closes the sink.
+// Channel samples and positions carry over from pattern to pattern.
+void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
+                    RenderTally* tally = nullptr);
+
+RenderReport PlayPattern(TrackerState& state, int pattern,
+                         const std::filesystem::path& preview = kPreviewFileName);
 // Render the order list from entry start to its end. An empty order list touches no file.
-void PlaySong(TrackerState& state, int start);
-void MakeBinary(TrackerState& state, int start);
+RenderReport PlaySong(TrackerState& state, int start,
+                      const std::filesystem::path& preview = kPreviewFileName);
+RenderReport MakeBinary(TrackerState& state, int start,
+                        const std::filesystem::path& binary = kTapeFileName);
 // Fills channel 1 of the audition pattern with sample s, clears channels 2..4, renders it.
-void AuditionSample(TrackerState& state, int sample);
+RenderReport AuditionSample(TrackerState& state, int sample,
+                            const std::filesystem::path& preview = kPreviewFileName);
 
 }  // namespace tonvar

@@ -53,11 +53,13 @@ double RowEndBound(int row, double rowDuration) {
 // unrolled into locals so that their positions stay in registers.
 template <class Sink>
 void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Sink& sink,
-                int pattern) {
+                int pattern, RenderTally& tally) {
   const double rowDuration = RowDuration(song.tempo);
   double clock = 0.0;
   LiveChannel live[kChannelCount];
+  uint64_t bits = tally.bits, oneBits = tally.oneBits;
   for (int row = 0; row < kRowsPerPattern; ++row) {
+    if (tally.rows) tally.rows->push_back({pattern, row, bits, oneBits});
     for (int channel = 0; channel < kChannelCount; ++channel)
       SetChannel(channels, channel, song.patterns.Cell(pattern, channel, row));
     Resolve(channels, bank, live);
@@ -65,6 +67,7 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
     auto store = [&] {
       live[0] = a, live[1] = b, live[2] = c, live[3] = d;
       StorePositions(channels, live);
+      tally.bits = bits, tally.oneBits = oneBits;
     };
     // A negative position wraps to a huge unsigned one: one test covers both ends.
     auto readable = [](const LiveChannel& ch) {
@@ -80,6 +83,7 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
         const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
                          (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
         advance(a), advance(b), advance(c), advance(d);
+        ++bits, oneBits += bit;
         if (bit)
           sink.EmitOne(clock);
         else
@@ -97,14 +101,16 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
 }  // namespace
 
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
-                   BitSink& sink, int pattern) {
+                   BitSink& sink, int pattern, RenderTally* tally) {
   if (pattern < 0 || pattern >= kPatternCount) throw RangeError();
+  RenderTally scratch;
+  RenderTally& counts = tally ? *tally : scratch;
   if (auto* wav = dynamic_cast<WavPreviewSink*>(&sink))
-    RenderRows(song, bank, channels, *wav, pattern);
+    RenderRows(song, bank, channels, *wav, pattern, counts);
   else if (auto* tape = dynamic_cast<TapeBinarySink*>(&sink))
-    RenderRows(song, bank, channels, *tape, pattern);
+    RenderRows(song, bank, channels, *tape, pattern, counts);
   else
-    RenderRows(song, bank, channels, sink, pattern);
+    RenderRows(song, bank, channels, sink, pattern, counts);
 }
 
 }  // namespace tonvar

@@ -1,5 +1,4 @@
-// The song in memory (patterns, order list, tempo) and the editing state the windows keep beside
-// it.
+// The song in memory: patterns, order list, tempo.
 #pragma once
 
 #include <array>
@@ -54,13 +53,6 @@ struct SongData {
   // The module's order-list section; it lives for the whole run, so bytes behind the
   // terminator keep what earlier saves and loads left there.
   std::array<uint8_t, kOrderListImageSize> orderListImage{};
-};
-
-struct EditingState {
-  int currentPattern = 0;
-  int currentSample = 0;
-  // One copied channel (first 64 bytes) or the four channel blocks of a pattern.
-  std::array<uint8_t, kChannelCount * kRowsPerPattern> clipboard{};
 };
 
 }  // namespace tonvar

@@ -8,7 +8,7 @@
 
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
-#include "tracker/ui/sample_edit.h"
+#include "tracker/edit/sample_edits.h"
 
 namespace tonvar::tracker {
 
@@ -71,13 +71,13 @@ TForm5::TForm5(QWidget* parent)
 }
 
 void TForm5::EditSample(SampleBank& bank, int n) {
-  SmpRec& sample = bank[n];
+  const SmpRec& sample = bank[n];
   setWindowTitle(QStringLiteral("Sample: %1").arg(n));
   Memo1->setPlainText(QString::fromUtf8(sample.Data));
   Edit1->setText(QString::number(sample.Loop));
   Memo1->setFocus();
   if (exec() != QDialog::Accepted) return;
-  sample = accepted_;
+  StoreSample(bank, n, accepted_);
   SaveSamples(bank);
 }
 

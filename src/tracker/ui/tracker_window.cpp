@@ -12,9 +12,10 @@
 
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
+#include "tracker/edit/pattern_edits.h"
+#include "tracker/edit/song_edits.h"
 #include "tracker/sinks/wav_format.h"
 #include "tracker/song/module_file.h"
-#include "tracker/ui/pattern_editing.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/sample_editor.h"
 
@@ -48,9 +49,26 @@ std::filesystem::path LocalPath(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
+// The file names the user picks in the window's own dialogs.
+class DialogFileNames final : public ModuleFileNames {
+ public:
+  DialogFileNames(QFileDialog* open, QFileDialog* save) : open_(open), save_(save) {}
+  std::optional<QString> OpenName() override { return Ask(open_); }
+  std::optional<QString> SaveName() override { return Ask(save_); }
+
+ private:
+  static std::optional<QString> Ask(QFileDialog* dialog) {
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+      return std::nullopt;
+    return dialog->selectedFiles().first();
+  }
+  QFileDialog* open_;
+  QFileDialog* save_;
+};
+
 }  // namespace
 
-TForm1::TForm1(ui::PreviewPlayer& player)
+TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -62,6 +80,8 @@ TForm1::TForm1(ui::PreviewPlayer& player)
   setFixedSize(kClientWidth, kClientHeight);
   move(192, 112);
   CreateControls();
+  dialogNames_ = std::make_unique<DialogFileNames>(od, sd);
+  names_ = names ? names : dialogNames_.get();
   ConnectHandlers();
   // The sample editor comes after the main window, hidden, and serves every edit.
   form5_ = new TForm5(this);
@@ -122,6 +142,8 @@ void TForm1::CreateControls() {
   Button11 = button("Button11", "Paste chan 4", {256, 168, 75, 17});
 
   ListBox1 = Place(new OrderListBox(this), "ListBox1", {8, 240, 41, 177});
+  orderList_ = new OrderListModel(state_->song.orderList, this);
+  ListBox1->setModel(orderList_);
 
   Button12 = button("Button12", "add", {64, 240, 49, 17}, "Add current pattern to list");
   Button13 = button("Button13", "del", {64, 264, 49, 17}, "Delete selected pattern");
@@ -169,7 +191,7 @@ void TForm1::ConnectHandlers() {
   connect(Label1, &PressLabel::Pressed, this, [this] { Run(&TForm1::Label1MouseDown); });
   connect(Label2, &PressLabel::Pressed, this, [this] { Run(&TForm1::Label2MouseDown); });
   connect(TrackBar1, &QSlider::valueChanged, this,
-          [this](int tempo) { state_->song.tempo = tempo; });
+          [this](int tempo) { ui::RunHandler([&] { TrackBar1Change(tempo); }); });
 
   const std::array<QPushButton*, kChannelCount> copyButtons = {Button4, Button5, Button6, Button7};
   const std::array<QPushButton*, kChannelCount> pasteButtons = {Button8, Button9, Button10,
@@ -206,7 +228,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormActivate() {
   LoadSamples(state_->bank);
-  DrawPattern(state_->editing.currentPattern);
+  DrawPattern(editing_.currentPattern);
   DrawSamplePalette(Image5->Image());
   Image5->update();
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
@@ -224,7 +246,7 @@ void TForm1::DrawPattern(int pattern) {
 }
 
 void TForm1::StripMouseDown(int channel, Qt::MouseButton button, int x) {
-  Strip(channel)->tag = button == Qt::LeftButton ? state_->editing.currentSample : 0;
+  Strip(channel)->tag = button == Qt::LeftButton ? editing_.currentSample : 0;
   StripMouseMove(channel, x);
 }
 
@@ -232,8 +254,9 @@ void TForm1::StripMouseMove(int channel, int x) {
   x = ClampStripX(x);
   const int value = Strip(channel)->tag;
   if (value == -1) return;
-  const int pattern = state_->editing.currentPattern;
-  state_->song.patterns.Cell(pattern, channel - 1, CellAt(x)) = static_cast<uint8_t>(value);
+  const int pattern = editing_.currentPattern;
+  const int row = CellAt(x);
+  PaintCells(state_->song.patterns, {pattern, channel - 1, row, row}, value);
   DrawPattern(pattern);
 }
 
@@ -242,8 +265,8 @@ void TForm1::StripMouseUp(int channel) {
 }
 
 void TForm1::ComboBox1Change() {
-  state_->editing.currentPattern = ComboBox1->currentIndex();
-  DrawPattern(state_->editing.currentPattern);
+  editing_.currentPattern = ComboBox1->currentIndex();
+  DrawPattern(editing_.currentPattern);
 }
 
 void TForm1::Label1MouseDown() {
@@ -258,37 +281,36 @@ void TForm1::Label2MouseDown() {
 }
 
 void TForm1::CopyChannelClick(int channel) {
-  CopyChannel(state_->song.patterns, state_->editing, state_->editing.currentPattern, channel - 1);
+  CopyChannel(state_->song.patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
 }
 
 void TForm1::PasteChannelClick(int channel) {
-  PasteChannel(state_->song.patterns, state_->editing, state_->editing.currentPattern, channel - 1);
-  DrawPattern(state_->editing.currentPattern);
+  PasteChannel(state_->song.patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
+  DrawPattern(editing_.currentPattern);
 }
 
 void TForm1::Button15Click() {
-  CopyPattern(state_->song.patterns, state_->editing, state_->editing.currentPattern);
+  CopyPattern(state_->song.patterns, editing_.clipboard, editing_.currentPattern);
 }
 
 void TForm1::Button16Click() {
-  PastePattern(state_->song.patterns, state_->editing, state_->editing.currentPattern);
-  DrawPattern(state_->editing.currentPattern);
+  PastePattern(state_->song.patterns, editing_.clipboard, editing_.currentPattern);
+  DrawPattern(editing_.currentPattern);
 }
 
 void TForm1::Button17Click() {
-  ClearPattern(state_->song.patterns, state_->editing.currentPattern);
-  DrawPattern(state_->editing.currentPattern);
+  ClearPattern(state_->song.patterns, editing_.currentPattern);
+  DrawPattern(editing_.currentPattern);
 }
 
 void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
-  state_->editing.currentSample = std::clamp(CellAt(x), 0, kSampleCount - 1);
+  editing_.currentSample = std::clamp(CellAt(x), 0, kSampleCount - 1);
   if (button == Qt::LeftButton) {
     // The render rewrites the file that may be playing.
     player_.Stop();
-    AuditionSample(*state_, state_->editing.currentSample);
-    player_.Start(QString::fromLatin1(kPreviewFileName));
-  } else if (state_->editing.currentSample != 0) {
-    form5_->EditSample(state_->bank, state_->editing.currentSample);
+    StartPreview(AuditionSample(*state_, editing_.currentSample));
+  } else if (editing_.currentSample != 0) {
+    form5_->EditSample(state_->bank, editing_.currentSample);
   }
 }
 
@@ -297,20 +319,13 @@ void TForm1::Image5MouseUp() {
 }
 
 void TForm1::Button12Click() {
-  const int selected = ListBox1->ItemIndex();
-  AddOrderEntry(state_->song.orderList, selected, state_->editing.currentPattern);
-  const QString text = QString::number(state_->editing.currentPattern);
-  if (selected == -1)
-    ListBox1->addItem(text);
-  else
-    ListBox1->insertItem(selected, text);
+  orderList_->Add(ListBox1->ItemIndex(), editing_.currentPattern);
 }
 
 void TForm1::Button13Click() {
   const int selected = ListBox1->ItemIndex();
   if (selected == -1) return;
-  state_->song.orderList.erase(state_->song.orderList.begin() + selected);
-  delete ListBox1->takeItem(selected);
+  orderList_->Delete(selected);
   ListBox1->SetItemIndex(-1);
 }
 
@@ -323,8 +338,7 @@ void TForm1::ListBox1MouseMove() {
   if (from == -1) return;
   const int to = ListBox1->ItemIndex();
   if (to == from || to == -1) return;
-  MoveOrderEntry(state_->song.orderList, from, to);
-  ListBox1->insertItem(to, ListBox1->takeItem(from));
+  orderList_->Move(from, to);
   ListBox1->SetItemIndex(to);
   ListBox1->tag = to;
 }
@@ -343,12 +357,6 @@ void TForm1::ListBox1DblClick() {
   ComboBox1Change();
 }
 
-void TForm1::ShowOrderList() {
-  ListBox1->clear();
-  for (int pattern : state_->song.orderList) ListBox1->addItem(QString::number(pattern));
-  ListBox1->SetItemIndex(-1);
-}
-
 int TForm1::StartEntry() const {
   return std::max(ListBox1->ItemIndex(), 0);
 }
@@ -361,8 +369,7 @@ void TForm1::Button3Click() {
   }
   Button3->setText(kStopPatternCaption);
   player_.Stop();
-  PlayPattern(*state_);
-  player_.Start(QString::fromLatin1(kPreviewFileName));
+  StartPreview(PlayPattern(*state_, editing_.currentPattern));
 }
 
 void TForm1::Button18Click() {
@@ -374,8 +381,7 @@ void TForm1::Button18Click() {
   }
   Button18->setText(kStopSongCaption);
   player_.Stop();
-  PlaySong(*state_, StartEntry());
-  player_.Start(QString::fromLatin1(kPreviewFileName));
+  StartPreview(PlaySong(*state_, StartEntry()));
 }
 
 void TForm1::Button14Click() {
@@ -383,18 +389,31 @@ void TForm1::Button14Click() {
   MakeBinary(*state_, StartEntry());
 }
 
+void TForm1::StartPreview(const RenderReport& report) {
+  if (report.preview) player_.Start(QFile::decodeName(report.preview->string().c_str()));
+}
+
 void TForm1::Button1Click() {
-  if (od->exec() != QDialog::Accepted || od->selectedFiles().isEmpty()) return;
-  LoadModule(state_->song, LocalPath(od->selectedFiles().first()));
+  const std::optional<QString> name = names_->OpenName();
+  if (!name) return;
+  SongData loaded = state_->song;
+  LoadModule(loaded, LocalPath(*name));
+  orderList_->Replace([&] { state_->song = std::move(loaded); });
+  ListBox1->SetItemIndex(-1);
+  // The bar shows the tempo; a tempo above its range comes back from it clamped.
   TrackBar1->setValue(state_->song.tempo);
-  ShowOrderList();
   ComboBox1->setCurrentIndex(0);
   ComboBox1Change();
 }
 
 void TForm1::Button2Click() {
-  if (sd->exec() != QDialog::Accepted || sd->selectedFiles().isEmpty()) return;
-  SaveModule(state_->song, LocalPath(sd->selectedFiles().first()));
+  const std::optional<QString> name = names_->SaveName();
+  if (!name) return;
+  SaveModule(state_->song, LocalPath(*name));
+}
+
+void TForm1::TrackBar1Change(int tempo) {
+  SetTempo(state_->song, tempo);
 }
 
 }  // namespace tonvar::tracker

@@ -1,14 +1,17 @@
 // The tracker's main window: pattern view, sample palette, pattern selector, clipboard
-// buttons, order list, transport and module buttons. It owns the program's one TrackerState;
-// every handler runs a core call and redraws what it changed.
+// buttons, order list, transport and module buttons. It owns the program's one TrackerState
+// and the editing state beside it; every handler runs a core call and redraws what it changed.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
+#include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/window_controls.h"
 
@@ -21,15 +24,37 @@ namespace tonvar::tracker {
 
 class TForm5;
 
+// What the user is editing: the pattern shown, the sample painted, the clipboard.
+struct EditingState {
+  int currentPattern = 0;
+  int currentSample = 0;
+  PatternClipboard clipboard{};
+};
+
+// Where "Load mod" and "Save mod" get their file names. The window's own asks through its
+// dialogs od and sd; tests answer without a dialog.
+class ModuleFileNames {
+ public:
+  virtual ~ModuleFileNames() = default;
+  // The chosen file, or nothing when the user cancelled.
+  virtual std::optional<QString> OpenName() = 0;
+  virtual std::optional<QString> SaveName() = 0;
+};
+
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(ui::PreviewPlayer& player);
+  // Without names the window asks through od and sd.
+  explicit TForm1(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr);
   ~TForm1() override;
 
   TrackerState& State() { return *state_; }
   const TrackerState& State() const { return *state_; }
+  EditingState& Editing() { return editing_; }
+  const EditingState& Editing() const { return editing_; }
+  // The song's order list as ListBox1 shows it.
+  OrderListModel& OrderList() { return *orderList_; }
   TForm5& SampleEditor() { return *form5_; }
   // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
@@ -100,7 +125,6 @@ class TForm1 : public QWidget {
   void ListBox1MouseMove();
   void ListBox1MouseUp();
   void ListBox1DblClick();
-  void ShowOrderList();
   // The entry that play and make start from: the selected one, else the first.
   int StartEntry() const;
   void Button3Click();
@@ -108,9 +132,16 @@ class TForm1 : public QWidget {
   void Button14Click();
   void Button1Click();
   void Button2Click();
+  void TrackBar1Change(int tempo);
+  // Starts looped playback of the preview that a render wrote.
+  void StartPreview(const RenderReport& report);
 
   ui::PreviewPlayer& player_;
   std::unique_ptr<TrackerState> state_;
+  EditingState editing_;
+  OrderListModel* orderList_ = nullptr;
+  std::unique_ptr<ModuleFileNames> dialogNames_;
+  ModuleFileNames* names_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   TForm5* form5_ = nullptr;
   bool activated_ = false;

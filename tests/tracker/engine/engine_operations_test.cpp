@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/pulse_decoding.h"
@@ -85,14 +86,12 @@ TEST(EngineOperations, AnEmptyOrderListTouchesNoFile) {
   MakeBinary(*state, 0);
   EXPECT_EQ(testing::ReadText("Kobsnd.wav"), "old preview");
   EXPECT_FALSE(std::filesystem::exists("Kobtap.bin"));
-  EXPECT_EQ(state->sinks.selected, nullptr);
 }
 
 TEST(EngineOperations, TheSongStartsAtTheGivenEntry) {
   TempDir dir;
   auto state = DemoState();
-  state->editing.currentPattern = 2;
-  PlayPattern(*state);
+  PlayPattern(*state, 2);
   std::vector<uint8_t> onePattern = ReadBytes("Kobsnd.wav");
   state = DemoState();
   PlaySong(*state, 3);
@@ -134,8 +133,7 @@ TEST(EngineOperations, AnErrorStopsTheRenderAndKeepsWhatWasEmitted) {
   EXPECT_THROW(PlaySong(*state, 0), RangeError);
   std::vector<uint8_t> stopped = ReadBytes("Kobsnd.wav");
   state = DemoState();
-  state->editing.currentPattern = 2;
-  PlayPattern(*state);
+  PlayPattern(*state, 2);
   std::vector<uint8_t> full = ReadBytes("Kobsnd.wav");
   ASSERT_EQ(stopped.size(), full.size());  // the pattern before the error is all there
   EXPECT_EQ(stopped[40] | stopped[41] << 8 | stopped[42] << 16, 1764000);
@@ -145,6 +143,110 @@ TEST(EngineOperations, AnErrorStopsTheRenderAndKeepsWhatWasEmitted) {
   state->song.patterns.Cell(0, 3, 10) = 48;
   EXPECT_THROW(MakeBinary(*state, 0), RangeError);
   EXPECT_GT(ReadBytes("Kobtap.bin").size(), 10u);
+}
+
+// The one render entry: a request names the range and the files, the report what was written.
+TEST(Render, TheThinCallersWriteWhatTheirRequestsWrite) {
+  TempDir dir;
+  auto state = DemoState();
+  const RenderReport song = PlaySong(*state, 1, "song.wav");
+  state = DemoState();
+  const RenderReport made = MakeBinary(*state, 1, "song.bin");
+  state = DemoState();
+  const RenderReport both =
+      Render(*state, RenderRequest::OrderList(1).Preview("both.wav").Binary("both.bin"));
+  EXPECT_EQ(ReadBytes("both.wav"), ReadBytes("song.wav"));
+  EXPECT_EQ(ReadBytes("both.bin"), ReadBytes("song.bin"));
+  EXPECT_EQ(both.preview, std::filesystem::path("both.wav"));
+  EXPECT_EQ(both.binary, std::filesystem::path("both.bin"));
+  EXPECT_EQ(song.preview, std::filesystem::path("song.wav"));
+  EXPECT_FALSE(song.binary);
+  EXPECT_EQ(made.binary, std::filesystem::path("song.bin"));
+  EXPECT_FALSE(made.preview);
+  EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+  EXPECT_FALSE(std::filesystem::exists("Kobtap.bin"));
+  EXPECT_EQ(both.bits, song.bits);
+  EXPECT_EQ(both.bits, made.bits);
+  EXPECT_EQ(both.rows.size(), song.rows.size());
+}
+
+TEST(Render, TheReportCountsWhatTheFilesHold) {
+  TempDir dir;
+  auto state = DemoState();
+  const RenderReport report =
+      Render(*state, RenderRequest::OrderList(0).Preview("p.wav").Binary("p.bin"));
+  const std::vector<uint8_t> wav = ReadBytes("p.wav");
+  const std::string bits = BitsOfWav(wav);
+  EXPECT_EQ(report.bits, bits.size());
+  EXPECT_EQ(report.oneBits, static_cast<uint64_t>(std::count(bits.begin(), bits.end(), '1')));
+  EXPECT_EQ(report.previewBytes, wav.size());
+  EXPECT_EQ(report.binaryBytes, ReadBytes("p.bin").size());
+  EXPECT_DOUBLE_EQ(report.previewSeconds, (wav.size() - 44) / 2 / 44100.0);
+  const uint64_t zeros = report.bits - report.oneBits;
+  EXPECT_DOUBLE_EQ(report.seconds, (zeros * 19 + report.oneBits * 39) / 44100.0);
+}
+
+TEST(Render, EachRowSaysWhereItStartsInEveryOutput) {
+  TempDir dir;
+  auto state = DemoState();
+  const RenderReport report =
+      Render(*state, RenderRequest::OrderList(1).Preview("r.wav").Binary("r.bin"));
+  const std::vector<uint8_t> wav = ReadBytes("r.wav");
+  const std::string bits = BitsOfWav(wav);
+  // Entries 1..3 of 0, 1, 0, 2: three patterns of 64 rows.
+  ASSERT_EQ(report.rows.size(), 3u * 64u);
+  uint64_t lastBit = 0;
+  for (size_t i = 0; i < report.rows.size(); ++i) {
+    const RowStart& row = report.rows[i];
+    EXPECT_EQ(row.entry, 1 + static_cast<int>(i / 64));
+    EXPECT_EQ(row.pattern, state->song.orderList[static_cast<size_t>(row.entry)]);
+    EXPECT_EQ(row.row, static_cast<int>(i % 64));
+    EXPECT_GE(row.bit, lastBit);
+    lastBit = row.bit;
+    // The samples before the row are the pulses of the bits before it.
+    const uint64_t ones =
+        static_cast<uint64_t>(std::count(bits.begin(), bits.begin() + row.bit, '1'));
+    EXPECT_EQ(row.previewSample, row.bit * 21 + ones * 20) << i;
+    EXPECT_EQ(row.previewByte, 44 + 2 * row.previewSample);
+    EXPECT_EQ(row.binaryByte, row.bit / 8);
+  }
+  EXPECT_EQ(report.rows[0].bit, 0u);
+  EXPECT_LT(report.rows.back().bit, report.bits);
+  // Each row starts with a pulse: its first sample is silence after the previous pulse's end.
+  for (const RowStart& row : report.rows) {
+    ASSERT_LT(row.previewByte + 1, wav.size());
+    EXPECT_EQ(wav[row.previewByte], 0);
+    if (row.previewByte > 44) {
+      EXPECT_NE(wav[row.previewByte - 2], 0);
+    }
+  }
+}
+
+TEST(Render, ASinglePatternHasNoEntryAndAnEmptyOrderListNoFile) {
+  TempDir dir;
+  auto state = DemoState();
+  const RenderReport one = PlayPattern(*state, 2, "one.wav");
+  ASSERT_EQ(one.rows.size(), 64u);
+  EXPECT_EQ(one.rows[5].entry, -1);
+  EXPECT_EQ(one.rows[5].pattern, 2);
+  state->song.orderList.clear();
+  const RenderReport none =
+      Render(*state, RenderRequest::OrderList(0).Preview("none.wav").Binary("none.bin"));
+  EXPECT_FALSE(none.preview);
+  EXPECT_FALSE(none.binary);
+  EXPECT_TRUE(none.rows.empty());
+  EXPECT_FALSE(std::filesystem::exists("none.wav"));
+  EXPECT_FALSE(std::filesystem::exists("none.bin"));
+}
+
+TEST(Render, AnAuditionNamesItsPreview) {
+  TempDir dir;
+  auto state = StateWithBank();
+  const RenderReport report = AuditionSample(*state, 3, "sample.wav");
+  EXPECT_EQ(report.preview, std::filesystem::path("sample.wav"));
+  EXPECT_EQ(report.previewBytes, ReadBytes("sample.wav").size());
+  EXPECT_EQ(report.rows.size(), 64u);
+  EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
 }
 
 }  // namespace

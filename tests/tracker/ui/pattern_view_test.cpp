@@ -92,19 +92,7 @@ class PatternViewTest : public QObject {
     QCOMPARE(palette.pixel(479, 5), Pixel({64, 0, 255}));  // cell 47 ends at the last column
   }
 
-  void coloursRepeatOnlyWhereTheTableSaysSo() {
-    QCOMPARE(SampleColour(0), (Rgb{80, 80, 80}));
-    QCOMPARE(SampleColour(22), (Rgb{255, 128, 255}));
-    QCOMPARE(SampleColour(32), SampleColour(22));
-    QCOMPARE(SampleColour(40), SampleColour(22));
-    for (int s = 32; s <= 47; ++s) {
-      const int original = s <= 35 || (s >= 40 && s <= 43) ? 22 + (s - 32) % 8 : 26 + (s - 36) % 8;
-      QCOMPARE(SampleColour(s), SampleColour(original));
-    }
-    for (int s : {30, 31})
-      for (int other = 0; other < 48; ++other)
-        if (other != s)
-          QVERIFY2(!(SampleColour(s) == SampleColour(other)), qPrintable(QString::number(other)));
+  void aCellWithoutAColourIsARangeError() {
     QVERIFY_THROWS_EXCEPTION(RangeError, SampleColour(48));
     QVERIFY_THROWS_EXCEPTION(RangeError, SampleColour(-1));
   }

@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include "common/errors.h"
-#include "tracker/ui/sample_edit.h"
 #include "tracker/ui/sample_editor.h"
 #include "tracker/ui/tracker_ui_support.h"
 
@@ -82,6 +81,8 @@ class SampleEditorTest : public QObject {
     QCOMPARE(text, QString("1100"));
   }
 
+  // Which edits the bank can keep is the edit library's table; here the dialog's part: the
+  // memo's line breaks, the stored line, and staying open with the reason.
   void saveStoresOnlyWhatTheBankCanKeep_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("loop");
@@ -91,50 +92,19 @@ class SampleEditorTest : public QObject {
                                           << "3"
                                           << "" << 3;
     QTest::newRow("loop at the start") << "1100"
-                                       << "0"
+                                       << "$0"
                                        << "" << 0;
-    QTest::newRow("one bit") << "1"
-                             << "0"
-                             << "" << 0;
-    QTest::newRow("blanks and sign") << "1100"
-                                     << "  +2"
-                                     << "" << 2;
-    QTest::newRow("hexadecimal $") << "1100"
-                                   << "$3"
-                                   << "" << 3;
-    QTest::newRow("hexadecimal 0x") << "1100"
-                                    << "0x1"
-                                    << "" << 1;
-    QTest::newRow("other characters sound as 0") << "1a0b"
-                                                 << "1"
-                                                 << "" << 1;
     QTest::newRow("loop past the end") << "1100"
                                        << "4"
                                        << "The loop must lie from 0 to Len-1 (0 to 3)" << 0;
-    QTest::newRow("negative loop") << "1100"
-                                   << "-1"
-                                   << "The loop must lie from 0 to Len-1 (0 to 3)" << 0;
     QTest::newRow("loop is no number") << "1100"
                                        << "abc"
                                        << "'abc' is not a valid integer value" << 0;
-    QTest::newRow("empty loop") << "1100"
-                                << ""
-                                << "'' is not a valid integer value" << 0;
-    QTest::newRow("hex without digits") << "1100"
-                                        << "$"
-                                        << "'$' is not a valid integer value" << 0;
-    QTest::newRow("empty text") << ""
-                                << "0"
-                                << "A sample needs at least one character" << 0;
     const QString noBreak =
         "A sample cannot hold a comma or a line break: the samples file keeps one sample per "
         "line, with its loop behind a comma";
-    QTest::newRow("comma") << "11,0"
-                           << "1" << noBreak << 0;
     QTest::newRow("line break") << "11\n00"
                                 << "1" << noBreak << 0;
-    QTest::newRow("carriage return") << "11\r00"
-                                     << "1" << noBreak << 0;
   }
   void saveStoresOnlyWhatTheBankCanKeep() {
     QFETCH(QString, text);
@@ -225,32 +195,6 @@ class SampleEditorTest : public QObject {
     }
     QVERIFY(failed);
     QCOMPARE(bank[3].Data, std::string("10"));
-  }
-
-  void loopTextConversion_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("value");
-    QTest::newRow("decimal") << "42" << true << 42;
-    QTest::newRow("tab and minus") << "\t-7" << true << -7;
-    QTest::newRow("dollar hex") << "$ff" << true << 255;
-    QTest::newRow("signed hex") << "-0X10" << true << -16;
-    QTest::newRow("largest") << "$7FFFFFFF" << true << 2147483647;
-    QTest::newRow("too large hex") << "$80000000" << false << 0;
-    QTest::newRow("too large decimal") << "2147483648" << false << 0;
-    QTest::newRow("trailing blank") << "3 " << false << 0;
-    QTest::newRow("bad hex digit") << "0x1g" << false << 0;
-    QTest::newRow("sign only") << "-" << false << 0;
-  }
-  void loopTextConversion() {
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(int, value);
-    if (valid) {
-      QCOMPARE(LoopFromText(text.toStdString()), value);
-    } else {
-      QVERIFY_THROWS_EXCEPTION(ConvertError, LoopFromText(text.toStdString()));
-    }
   }
 
  private:

@@ -1,5 +1,6 @@
-// What the tracker's window tests share: a fake preview player, a small sample bank, a
-// capture of the error reports, and help with modal dialogs.
+// What the tracker's window tests share: a fake preview player, fake module file names, a
+// small sample bank, a capture of the error reports, and help with the windows' own modal
+// dialogs.
 #pragma once
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "common/ui/tonvar_application.h"
 #include "support/temp_dir.h"
 #include "tracker/sinks/wav_format.h"
+#include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker::testing {
 
@@ -46,6 +48,17 @@ class FakePlayer : public ui::PreviewPlayer {
       preview = tonvar::testing::ReadBytes(kPreviewFileName);
     calls.push_back({std::move(what), std::move(preview)});
   }
+};
+
+// Answers "Load mod" and "Save mod" as a user would in the dialog; nothing means Cancel.
+class FakeFileNames : public ModuleFileNames {
+ public:
+  std::optional<QString> open;
+  std::optional<QString> save;
+  int asked = 0;
+
+  std::optional<QString> OpenName() override { return ++asked, open; }
+  std::optional<QString> SaveName() override { return ++asked, save; }
 };
 
 inline const std::string kStartPreview = std::string("start ") + kPreviewFileName;

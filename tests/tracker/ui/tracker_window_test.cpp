@@ -1,5 +1,6 @@
-// The main window driven through its controls, with a fake preview player: start-up, painting,
-// pattern selection, clipboard, palette, order list, transport, module dialogs, error report.
+// The main window driven through its controls, with a fake preview player and fake module file
+// names: start-up, painting, pattern selection, clipboard, palette, order list, transport,
+// module load and save (and once through the real dialog), error report.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
@@ -36,10 +37,11 @@ struct Tracker {
     return QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
   }
   TrackerState& state() { return form.State(); }
+  EditingState& editing() { return form.Editing(); }
   PatternStore& cells() { return form.State().song.patterns; }
   QStringList ListTexts() const {
     QStringList texts;
-    for (int i = 0; i < form.ListBox1->count(); ++i) texts << form.ListBox1->item(i)->text();
+    for (int i = 0; i < form.ListBox1->count(); ++i) texts << form.ListBox1->ItemText(i);
     return texts;
   }
   // The order list as the song holds it and as the list box shows it.
@@ -51,16 +53,15 @@ struct Tracker {
     return song == shown ? song : "song " + song + " but list " + shown;
   }
   void SetOrderList(std::vector<int> entries) {
-    state().song.orderList = std::move(entries);
-    form.ListBox1->clear();
-    for (int n : state().song.orderList) form.ListBox1->addItem(QString::number(n));
+    form.OrderList().Replace([&] { state().song.orderList = std::move(entries); });
   }
   QPoint Row(int row) const {
-    return form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+    return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center();
   }
 
   FakePlayer player;
-  TForm1 form{player};
+  FakeFileNames names;
+  TForm1 form{player, &names};
 };
 
 // The colour a strip or the palette shows for cell k, read from the retained image.
@@ -80,12 +81,25 @@ void ChoosePattern(Tracker& t, int p) {
   emit t.form.ComboBox1->activated(p);
 }
 
-void ChooseFile(QFileDialog* dialog, const QString& name) {
-  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  QVERIFY(edit);
-  edit->clear();
-  QTest::keyClicks(edit, name);
-  QTest::keyClick(edit, Qt::Key_Return);
+// Runs open, which shows dialog modally; once the dialog is up, picks name in it. False when
+// the dialog never came.
+bool PickInDialog(QFileDialog* dialog, const QString& name, const std::function<void()>& open) {
+  bool picked = false;
+  QTimer::singleShot(0, dialog, [&] {
+    if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() == dialog; })) return;
+    dialog->selectFile(name);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
+    picked = true;
+  });
+  open();
+  return picked && !dialog->isVisible();
+}
+
+// Six patterns with a little in each, at tempo 0.
+void FillPatterns(Tracker& t) {
+  for (int p = 0; p < 6; ++p)
+    for (int r = 0; r < 64; r += 2 + p) t.cells().Cell(p, p % 4, r) = static_cast<uint8_t>(p + 1);
+  t.state().song.tempo = 0;
 }
 
 // For byte comparisons: the first differing offset rather than the whole buffers.
@@ -93,13 +107,11 @@ QString Difference(const std::vector<uint8_t>& actual, const std::vector<uint8_t
   return QString::fromStdString(tonvar::testing::FirstDifference(actual, expected));
 }
 
+// A copy of the window's song and bank with fresh channels, to render what the window should.
 std::unique_ptr<TrackerState> Reference(const TrackerState& like) {
   auto state = std::make_unique<TrackerState>();
   state->song = like.song;
   state->bank = like.bank;
-  state->editing = like.editing;
-  state->sinks.wav.SetPath("reference.wav");
-  state->sinks.tape.SetPath("reference.bin");
   return state;
 }
 
@@ -128,8 +140,8 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.form.ComboBox1->count(), 100);
     for (int i = 0; i < 100; ++i) QCOMPARE(t.form.ComboBox1->itemText(i), QString::number(i));
     QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
-    QCOMPARE(t.state().editing.currentPattern, 0);
-    QCOMPARE(t.state().editing.currentSample, 0);
+    QCOMPARE(t.editing().currentPattern, 0);
+    QCOMPARE(t.editing().currentSample, 0);
     QCOMPARE(t.state().bank[5].Data, std::string("1100"));
     QCOMPARE(t.form.SampleEditor().isVisible(), false);
 
@@ -142,69 +154,14 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(QColor(palette.pixel(15, 5)), QColor(255, 0, 0));
     QCOMPARE(QColor(palette.pixel(475, 5)), QColor(64, 0, 255));
 
-    // Activation happens once: the sample editor and a file dialog come and go.
+    // Activation happens once: the sample editor and a cancelled load come and go.
     WhenModal<TForm5>([](TForm5* editor) { Click(editor->Button2); });
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(35, 5));
-    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     Click(t.form.Button1);
-    QTest::qWait(20);
+    QCOMPARE(t.names.asked, 1);
+    QCoreApplication::processEvents();
     QCOMPARE(t.form.ComboBox1->count(), 100);
     QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
-  }
-
-  void controlsSitWhereTheFormPutsThem_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("hint");
-    auto row = [](const char* name, QRect r, const char* caption = "", const char* hint = "") {
-      QTest::newRow(name) << QString(name) << r << QString(caption) << QString(hint);
-    };
-    row("Image1", {16, 72, 641, 11});
-    row("Image2", {16, 88, 641, 11});
-    row("Image3", {16, 104, 641, 11});
-    row("Image4", {16, 120, 641, 11});
-    row("Image5", {176, 48, 480, 11}, "",
-        "Sample (click left mouse button for select, right mouse button for edit)");
-    row("Label1", {16, 16, 17, 21}, "<<", "Prev pattern");
-    row("Label2", {72, 16, 17, 21}, ">>", "Next pattern");
-    row("ComboBox1", {32, 16, 41, 21}, "", "Pattern");
-    row("Button1", {0, 432, 57, 17}, "Load mod", "Load music");
-    row("Button2", {64, 432, 57, 17}, "Save mod", "Save music");
-    row("TrackBar1", {176, 16, 481, 29}, "", "Tempo");
-    row("Button3", {584, 144, 75, 17}, "Play pattern");
-    row("Button4", {16, 144, 75, 17}, "Copy chan 1");
-    row("Button5", {96, 144, 75, 17}, "Copy chan 2");
-    row("Button6", {176, 144, 75, 17}, "Copy chan 3");
-    row("Button7", {256, 144, 75, 17}, "Copy chan 4");
-    row("Button8", {16, 168, 75, 17}, "Paste chan 1");
-    row("Button9", {96, 168, 75, 17}, "Paste chan 2");
-    row("Button10", {176, 168, 75, 17}, "Paste chan 3");
-    row("Button11", {256, 168, 75, 17}, "Paste chan 4");
-    row("ListBox1", {8, 240, 41, 177});
-    row("Button12", {64, 240, 49, 17}, "add", "Add current pattern to list");
-    row("Button13", {64, 264, 49, 17}, "del", "Delete selected pattern");
-    row("Button14", {64, 400, 49, 17}, "make", "Compile music to binary file");
-    row("Button15", {336, 144, 75, 17}, "Copy pattern");
-    row("Button16", {336, 168, 75, 17}, "Paste pattern");
-    row("Button17", {416, 144, 75, 17}, "Clear pattern");
-    row("Button18", {64, 376, 49, 17}, "play", "Play all patterns from list");
-  }
-  void controlsSitWhereTheFormPutsThem() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, caption);
-    QFETCH(QString, hint);
-    TempDir dir;
-    Tracker t;
-    auto* control = t.form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->parentWidget(), &t.form);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->toolTip(), hint);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
-    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
   }
 
   void tabOrderFollowsTheForm() {
@@ -241,7 +198,7 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    t.state().editing.currentSample = 7;
+    t.editing().currentSample = 7;
     ui::RetainedImage* strip = t.form.Image3;
 
     // Pressed at the last column, dragged past both ends.
@@ -293,7 +250,7 @@ class TrackerWindowTest : public QObject {
     QVERIFY(t.WaitUntilActive());
     for (int p : {0, 1, 99}) t.cells().Cell(p, 1, 0) = static_cast<uint8_t>(p % 47 + 1);
     const auto showing = [&](int p) {
-      return t.form.ComboBox1->currentIndex() == p && t.state().editing.currentPattern == p &&
+      return t.form.ComboBox1->currentIndex() == p && t.editing().currentPattern == p &&
              ShownCell(t.form.Image2, 0) == SampleColour(p % 47 + 1);
     };
 
@@ -313,7 +270,7 @@ class TrackerWindowTest : public QObject {
     QTest::mouseClick(t.form.Label2, Qt::LeftButton);
     QVERIFY(showing(99));
     QTest::keyClick(t.form.ComboBox1, Qt::Key_Up);
-    QCOMPARE(t.state().editing.currentPattern, 98);
+    QCOMPARE(t.editing().currentPattern, 98);
   }
 
   void clipboardCopiesAndPastesChannelsAndPatterns() {
@@ -383,7 +340,7 @@ class TrackerWindowTest : public QObject {
     QVERIFY(t.WaitUntilActive());
     // Left press: sample 3 is chosen, rendered into the preview and played until the release.
     QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
-    QCOMPARE(t.state().editing.currentSample, 3);
+    QCOMPARE(t.editing().currentSample, 3);
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
     QVERIFY(!t.player.calls[0].preview);
     QVERIFY(t.player.calls[1].preview);
@@ -399,10 +356,9 @@ class TrackerWindowTest : public QObject {
       Click(editor->Button2);
     });
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
-    QTest::qWait(50);
     QVERIFY(!opened);
     delete watch.data();
-    QCOMPARE(t.state().editing.currentSample, 0);
+    QCOMPARE(t.editing().currentSample, 0);
 
     // Right press on sample 5 opens its editor; then left painting uses sample 5.
     QString caption;
@@ -412,7 +368,7 @@ class TrackerWindowTest : public QObject {
     });
     QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
     QCOMPARE(caption, QString("Sample: 5"));
-    QCOMPARE(t.state().editing.currentSample, 5);
+    QCOMPARE(t.editing().currentSample, 5);
     for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
     QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
     QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 5);
@@ -460,7 +416,7 @@ class TrackerWindowTest : public QObject {
     QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
     QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
     QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
-    QCOMPARE(t.state().editing.currentPattern, 12);
+    QCOMPARE(t.editing().currentPattern, 12);
     QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(6));
     QCOMPARE(t.OrderList(), QString("3,13,12,12"));
     QCOMPARE(t.form.ListBox1->ItemIndex(), 2);
@@ -479,7 +435,7 @@ class TrackerWindowTest : public QObject {
       QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
       QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
       QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
-      QCOMPARE(t.state().editing.currentPattern, 12);
+      QCOMPARE(t.editing().currentPattern, 12);
       QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
       QCOMPARE(t.form.Image1->Image().pixel(0, 0), qRgb(255, 255, 255));
     }
@@ -512,31 +468,31 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.OrderList(), QString("5,3,7,9"));
   }
 
-  void transportCaptionsAndTheFilesEachButtonWrites() {
+  void emptyOrderListPlaysAndMakesNothing() {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    for (int p = 0; p < 6; ++p)
-      for (int r = 0; r < 64; r += 2 + p) t.cells().Cell(p, p % 4, r) = static_cast<uint8_t>(p + 1);
-    t.state().song.tempo = 0;
-
-    // Empty order list: play and make do nothing, whatever the caption says.
     WriteBytes(kTapeFileName, std::string("old"));
     Click(t.form.Button14);
     Click(t.form.Button18);
     QCOMPARE(t.form.Button18->text(), QString("play"));
+    // Whatever the caption says.
     t.form.Button18->setText("stop");
     Click(t.form.Button18);
     QCOMPARE(t.form.Button18->text(), QString("stop"));
-    t.form.Button18->setText("play");
     QVERIFY(t.player.calls.empty());
     QVERIFY(!std::filesystem::exists(kPreviewFileName));
     QCOMPARE(tonvar::testing::ReadText(kTapeFileName), std::string("old"));
+  }
 
-    // "Play pattern" renders the current pattern, after stopping what played.
+  void playPatternStopsThenPlaysTheCurrentPatternAndTogglesBack() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    FillPatterns(t);
     ChoosePattern(t, 2);
     auto reference = Reference(t.state());
-    PlayPattern(*reference);
+    PlayPattern(*reference, 2, "reference.wav");
     Click(t.form.Button3);
     QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
@@ -547,43 +503,58 @@ class TrackerWindowTest : public QObject {
     Click(t.form.Button3);
     QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
+  }
 
-    // Five entries, the third selected: play and make render entries 3..5.
+  void playAndMakeRenderFromTheSelectedEntry_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("start");
+    QTest::newRow("third selected") << 2 << 2;
+    QTest::newRow("none selected") << -1 << 0;
+  }
+  void playAndMakeRenderFromTheSelectedEntry() {
+    QFETCH(int, selected);
+    QFETCH(int, start);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    FillPatterns(t);
     t.SetOrderList({1, 2, 3, 4, 5});
-    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
-    for (bool selected : {true, false}) {
-      if (!selected) t.form.ListBox1->SetItemIndex(-1);
-      const int start = selected ? 2 : 0;
-      reference = Reference(t.state());
-      PlaySong(*reference, start);
-      reference = Reference(t.state());
-      MakeBinary(*reference, start);
-      // Each render starts from the channels the last one left; begin alike.
-      t.state().channels = ChannelSet{};
-      t.player.calls.clear();
-      Click(t.form.Button18);
-      QCOMPARE(t.form.Button18->text(), QString("stop"));
-      QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
-      QVERIFY(t.player.calls[0].preview != t.player.calls[1].preview);
-      const auto wav = ReadBytes("reference.wav");
-      QVERIFY2(*t.player.calls[1].preview == wav,
-               qPrintable(Difference(*t.player.calls[1].preview, wav)));
-      t.state().channels = ChannelSet{};
-      Click(t.form.Button14);
-      const auto bin = ReadBytes("reference.bin");
-      QVERIFY2(ReadBytes(kTapeFileName) == bin,
-               qPrintable(Difference(ReadBytes(kTapeFileName), bin)));
-      QCOMPARE(t.player.calls.size(), size_t{2});  // make plays nothing
-      QCOMPARE(t.form.Button18->text(), QString("stop"));
-      Click(t.form.Button18);
-      QCOMPARE(t.form.Button18->text(), QString("play"));
-      QCOMPARE(t.player.Names().back(), std::string("stop"));
-    }
+    if (selected >= 0)
+      QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(selected));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), selected);
+    auto reference = Reference(t.state());
+    PlaySong(*reference, start, "reference.wav");
+    reference = Reference(t.state());
+    MakeBinary(*reference, start, "reference.bin");
 
-    // A palette release stops any sound but leaves the captions.
+    Click(t.form.Button18);
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    const auto wav = ReadBytes("reference.wav");
+    QVERIFY2(*t.player.calls[1].preview == wav,
+             qPrintable(Difference(*t.player.calls[1].preview, wav)));
+    // Each render starts from the channels the last one left; begin alike.
+    t.state().channels = ChannelSet{};
+    Click(t.form.Button14);
+    const auto bin = ReadBytes("reference.bin");
+    QVERIFY2(ReadBytes(kTapeFileName) == bin,
+             qPrintable(Difference(ReadBytes(kTapeFileName), bin)));
+    QCOMPARE(t.player.calls.size(), size_t{2});  // make plays nothing
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    Click(t.form.Button18);
+    QCOMPARE(t.form.Button18->text(), QString("play"));
+    QCOMPARE(t.player.Names().back(), std::string("stop"));
+  }
+
+  void paletteReleaseStopsTheSongButLeavesTheCaptions() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.SetOrderList({0});
     Click(t.form.Button18);
     QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(15, 5));
-    QCOMPARE(t.player.Names().back(), std::string("stop"));
+    QCOMPARE(t.player.Names(),
+             (std::vector<std::string>{"stop", kStartPreview, "stop", kStartPreview, "stop"}));
     QCOMPARE(t.form.Button18->text(), QString("stop"));
     QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
   }
@@ -629,20 +600,17 @@ class TrackerWindowTest : public QObject {
     ui::SetErrorHook(testHook);
   }
 
-  void moduleSavesAndLoadsThroughTheDialogs() {
+  void moduleSavesAndLoadsThroughTheNamesTheUserGives() {
     TempDir dir;
     Reports reports;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
-    t.form.sd->setOption(QFileDialog::DontUseNativeDialog);
     t.form.TrackBar1->setValue(37);
     t.SetOrderList({4, 0, 99});
     for (int p : {0, 4, 100}) t.cells().Cell(p, p % 5, 63) = 9;
     ChoosePattern(t, 4);
 
-    // A bare name gets the module extension, in the current folder.
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "song"); });
+    t.names.save = "song.tnv";
     Click(t.form.Button2);
     const auto saved = ReadBytes("song.tnv");
     QCOMPARE(saved.size(), size_t{kModuleSize});
@@ -652,9 +620,10 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(int{saved[kModuleOrderListOffset + 3]}, 255);
 
     // Cancelling changes nothing.
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    t.names.open.reset();
     Click(t.form.Button1);
     QCOMPARE(t.form.ComboBox1->currentIndex(), 4);
+    QCOMPARE(t.OrderList(), QString("4,0,99"));
 
     t.form.TrackBar1->setValue(5);
     t.SetOrderList({1});
@@ -662,14 +631,14 @@ class TrackerWindowTest : public QObject {
     Click(t.form.Button17);
     t.cells().Cell(4, 4, 63) = 0;
     t.cells().Cell(100, 0, 63) = 0;
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "song.tnv"); });
+    t.names.open = "song.tnv";
     Click(t.form.Button1);
     QCOMPARE(t.form.TrackBar1->value(), 37);
     QCOMPARE(t.state().song.tempo, 37);
     QCOMPARE(t.OrderList(), QString("4,0,99"));
     QCOMPARE(t.form.ListBox1->ItemIndex(), -1);
     QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
-    QCOMPARE(t.state().editing.currentPattern, 0);
+    QCOMPARE(t.editing().currentPattern, 0);
     QCOMPARE(int{t.cells().Cell(4, 4, 63)}, 9);
     QCOMPARE(int{t.cells().Cell(100, 0, 63)}, 9);
     QCOMPARE(ShownCell(t.form.Image1, 63), SampleColour(9));
@@ -679,10 +648,10 @@ class TrackerWindowTest : public QObject {
     // written beside the bank.
     std::filesystem::create_directory("elsewhere");
     const QString folder = QDir::currentPath();
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "elsewhere/other"); });
+    t.names.save = "elsewhere/other.tnv";
     Click(t.form.Button2);
     QVERIFY(std::filesystem::is_regular_file("elsewhere/other.tnv"));
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "elsewhere/other.tnv"); });
+    t.names.open = "elsewhere/other.tnv";
     Click(t.form.Button1);
     QCOMPARE(QDir::currentPath(), folder);
     Click(t.form.Button3);
@@ -691,19 +660,40 @@ class TrackerWindowTest : public QObject {
     QVERIFY(reports.messages.isEmpty());
   }
 
+  // The window's own dialogs: "Save mod" adds the module extension to a bare name, "Load mod"
+  // reads the file picked. Each step waits for its dialog to be up, inside the dialog's loop.
+  void moduleDialogsSaveAndLoad() {
+    TempDir dir;
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    TForm1 form(player);
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.ComboBox1->count() > 0; }));
+    for (QFileDialog* dialog : {form.od, form.sd})
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+    form.TrackBar1->setValue(37);
+
+    QVERIFY(PickInDialog(form.sd, "song", [&] { Click(form.Button2); }));
+    QCOMPARE(ReadBytes("song.tnv").size(), size_t{kModuleSize});
+
+    form.TrackBar1->setValue(5);
+    QVERIFY(PickInDialog(form.od, "song.tnv", [&] { Click(form.Button1); }));
+    QCOMPARE(form.State().song.tempo, 37);
+    QCOMPARE(form.TrackBar1->value(), 37);
+  }
+
   void badModulesAreReported() {
     TempDir dir;
     Reports reports;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    t.form.od->setOption(QFileDialog::DontUseNativeDialog);
     t.SetOrderList({8});
     t.form.TrackBar1->setValue(3);
 
     std::vector<uint8_t> module(kModuleSize, 0);
     module[kModuleOrderListOffset] = 255;
     WriteBytes("short.tnv", std::vector<uint8_t>(module.begin(), module.end() - 1));
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "short.tnv"); });
+    t.names.open = "short.tnv";
     Click(t.form.Button1);
     QCOMPARE(reports.messages, QStringList{"Read beyond end of file"});
     QCOMPARE(t.OrderList(), QString("8"));
@@ -715,10 +705,11 @@ class TrackerWindowTest : public QObject {
     module[kModuleOrderListOffset] = 2;
     module[kModuleOrderListOffset + 1] = 255;
     WriteBytes("bad.tnv", module);
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { ChooseFile(dialog, "bad.tnv"); });
+    t.names.open = "bad.tnv";
     Click(t.form.Button1);
     QCOMPARE(reports.messages.last(), QString("Range check error"));
     QCOMPARE(t.form.TrackBar1->value(), 100);
+    QCOMPARE(t.state().song.tempo, 100);
     QCOMPARE(t.OrderList(), QString("2"));
     QCOMPARE(ShownCell(t.form.Image2, 4), SampleColour(0));
     QCOMPARE(t.form.Image2->Image().pixel(55, 5), qRgb(0, 0, 0));

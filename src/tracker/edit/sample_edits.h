@@ -1,5 +1,5 @@
-// What the sample editor may store: a bit text and a loop that the bank file keeps as they are
-// and that the renderer can play.
+// The sample editor's edit of the bank: a bit text and a loop that the bank file keeps as
+// they are and that the renderer can play.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "tracker/song/sample_bank.h"
 
-namespace tonvar::tracker {
+namespace tonvar {
 
 // An integer as users type it: blanks before it, a sign, then decimal digits, or hexadecimal
 // digits behind "$" or "0x". Otherwise "'%s' is not a valid integer value".
@@ -19,4 +19,8 @@ int32_t LoopFromText(std::string_view text);
 // a comma), an empty text, a loop that is no integer or lies outside 0 .. length - 1.
 SmpRec CheckSampleEdit(std::string text, std::string_view loopText);
 
-}  // namespace tonvar::tracker
+// Puts sample into entry index of the bank as it is and returns the entry it replaced.
+// Writing the bank file is the caller's step.
+SmpRec StoreSample(SampleBank& bank, int index, SmpRec sample);
+
+}  // namespace tonvar
