@@ -14,7 +14,6 @@
 #include "common/ui/tonvar_application.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/edit/song_edits.h"
-#include "tracker/sinks/wav_format.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/sample_editor.h"
