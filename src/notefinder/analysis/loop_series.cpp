@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 
 #include "tracker/sinks/bit_sink.h"
@@ -19,7 +20,7 @@ using Complex = std::complex<double>;
 // this often, so that their error stays within a few hundred ulps.
 constexpr int kExactEvery = 64;
 // Harmonics are summed this many at a time, lane by lane, in loops that vectorise.
-constexpr int kBlock = 16;
+constexpr int kBlock = 8;
 // Bits are taken this many at a time: the loop visits each chunk once per harmonic, and the
 // 32 chunk shapes are summed in closed form once per harmonic.
 constexpr int kChunkBits = 5;
@@ -100,21 +101,33 @@ Lanes TimesRatioOfComplements(const Lanes& a, const Lanes& b, const Lanes& c) {
   return out;
 }
 
-// sum += phase, then phase *= step, lane by lane: the innermost loop of the whole sum.
-void AddAndTurn(Lanes& sum, Lanes& phase, const Lanes& step) {
-  double* __restrict sumRe = sum.re.data();
-  double* __restrict sumIm = sum.im.data();
-  double* __restrict phaseRe = phase.re.data();
-  double* __restrict phaseIm = phase.im.data();
-  const double* __restrict stepRe = step.re.data();
-  const double* __restrict stepIm = step.im.data();
-  for (int k = 0; k < kBlock; ++k) {
-    const double re = phaseRe[k];
-    const double im = phaseIm[k];
-    sumRe[k] += re;
-    sumIm[k] += im;
-    phaseRe[k] = re * stepRe[k] - im * stepIm[k];
-    phaseIm[k] = re * stepIm[k] + im * stepRe[k];
+// Two harmonics side by side, so that the chunk loop keeps a block's phases in registers.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+constexpr int kPairs = kBlock / 2;
+
+Pair LoadPair(const double* at) {
+  Pair pair;
+  std::memcpy(&pair, at, sizeof pair);
+  return pair;
+}
+
+void StorePair(double* at, Pair pair) {
+  std::memcpy(at, &pair, sizeof pair);
+}
+
+// sum += phase, then phase *= step, for a block's phases held as pairs.
+void AddAndTurn(Lanes& sum, std::array<Pair, kPairs>& re, std::array<Pair, kPairs>& im,
+                const Lanes& step) {
+  for (int p = 0; p < kPairs; ++p) {
+    double* sumRe = sum.re.data() + 2 * p;
+    double* sumIm = sum.im.data() + 2 * p;
+    StorePair(sumRe, LoadPair(sumRe) + re[p]);
+    StorePair(sumIm, LoadPair(sumIm) + im[p]);
+    const Pair stepRe = LoadPair(step.re.data() + 2 * p);
+    const Pair stepIm = LoadPair(step.im.data() + 2 * p);
+    const Pair turned = re[p] * stepRe - im[p] * stepIm;
+    im[p] = re[p] * stepIm + im[p] * stepRe;
+    re[p] = turned;
   }
 }
 
@@ -222,10 +235,17 @@ Lanes SumOverShapes(const BlockFactors& factors, std::array<Lanes, kChunkShapes>
 // turned by the phase of its start; the phases of one shape are gathered first.
 Lanes BlockCoefficients(const BlockFactors& factors, const Chunks& chunks) {
   std::array<Lanes, kChunkShapes> starts{};
-  Lanes phase;
-  phase.re.fill(1);
+  std::array<Pair, kPairs> re;
+  std::array<Pair, kPairs> im;
+  re.fill(Pair{1, 1});
+  im.fill(Pair{0, 0});
   for (size_t c = 0; c < chunks.shapes.size(); ++c)
-    AddAndTurn(starts[chunks.shapes[c]], phase, factors.chunkStep[chunks.ones[c]]);
+    AddAndTurn(starts[chunks.shapes[c]], re, im, factors.chunkStep[chunks.ones[c]]);
+  Lanes phase;
+  for (int p = 0; p < kPairs; ++p) {
+    StorePair(phase.re.data() + 2 * p, re[p]);
+    StorePair(phase.im.data() + 2 * p, im[p]);
+  }
   return MulAdd(SumOverShapes(factors, starts), phase, BitsSum(factors, chunks.tail));
 }
 
