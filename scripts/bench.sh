@@ -8,6 +8,7 @@ work=build/bench-work
 mkdir -p "$work"
 ./build/bench/render_bench "$work"
 ./build/bench/notefinder_bench "$work"
+./build/bench/loop_pitch_bench
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}

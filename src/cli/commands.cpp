@@ -15,12 +15,8 @@ using Command = std::function<int(const std::vector<std::string>&, std::ostream&
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"render", RunRender},
-      {"audition", RunAudition},
-      {"analyze", RunAnalyze},
-      {"find", RunFind},
-      {"list", RunList},
-      {"make-bank", RunMakeBank},
+      {"render", RunRender}, {"audition", RunAudition},  {"analyze", RunAnalyze}, {"find", RunFind},
+      {"list", RunList},     {"make-bank", RunMakeBank}, {"bank", RunBank},
   };
   return commands;
 }
@@ -34,7 +30,8 @@ constexpr const char* kUsage =
     "  tonvar find [--db DIR] [--notes C1,E1,G1...] [--max-peaks M] [--filter F]\n"
     "  tonvar list BASE [--db DIR] [--max-peaks M] [--filter F]\n"
     "  tonvar list --all [--db DIR]\n"
-    "  tonvar make-bank [--db DIR] [--out PATH] [-v]\n";
+    "  tonvar make-bank [--db DIR] [--out PATH] [-v]\n"
+    "  tonvar bank [--samples PATH] [--tsv]\n";
 
 }  // namespace
 

@@ -19,6 +19,7 @@ int RunAudition(const std::vector<std::string>& args, std::ostream& out, std::os
 int RunAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunBank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunMakeBank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tonvar::cli

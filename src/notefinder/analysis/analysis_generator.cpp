@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/output_file.h"
+#include "notefinder/analysis/loop_series.h"
 #include "tracker/sinks/bit_sink.h"
 #include "tracker/sinks/wav_format.h"
 
@@ -20,33 +21,6 @@ namespace {
 // Harmonics of a loop lie 44100 / N Hz apart; with N below 44100 two of them never round to
 // the same whole Hz, so every spectrum value belongs to at most one harmonic.
 static_assert(kMaxCandidateBits * kOnePulse.Samples() < kSampleRate);
-
-constexpr double kCancelledBound = 1e-9;
-
-// Rounds h * 44100 / loopSamples to whole Hz, halves to even, in exact integers.
-int64_t HarmonicHz(int64_t h, int64_t loopSamples) {
-  const int64_t scaled = h * kSampleRate;
-  int64_t hz = scaled / loopSamples;
-  const int64_t twiceRest = 2 * (scaled % loopSamples);
-  if (twiceRest > loopSamples || (twiceRest == loopSamples && hz % 2 != 0)) ++hz;
-  return hz;
-}
-
-// The start of every loud sample run of one loop, and the loop's length.
-struct LoudRuns {
-  std::vector<std::pair<int, int>> runs;  // first sample, length
-  int loopSamples = 0;
-};
-
-LoudRuns PulseRuns(std::string_view bits) {
-  LoudRuns result;
-  for (char bit : bits) {
-    const PulseShape& shape = bit == '0' ? kZeroPulse : kOnePulse;
-    result.runs.emplace_back(result.loopSamples + shape.silentSamples, shape.loudSamples);
-    result.loopSamples += shape.Samples();
-  }
-  return result;
-}
 
 // cos and sin of 2 pi m / n for m = 0..n-1. Loops of one length and number of ones share a
 // length, so a few hundred tables serve all candidates.
@@ -71,18 +45,20 @@ const UnitCircle& CircleOf(int n, UnitCircleCache& cache) {
 CandidateAnalysis Analyse(std::string_view bits, UnitCircleCache& cache) {
   CandidateAnalysis analysis;
   analysis.Bits = bits;
-  const LoudRuns loud = PulseRuns(bits);
-  const int n = loud.loopSamples;
+  const PulseLoop loud = PulsesOf(bits);
+  const int n = loud.samples;
   analysis.LoopSamples = n;
   if (n == 0) return analysis;
 
+  // Summed sample by sample in extended precision rather than run by run as
+  // LoopHarmonicsInBand does: the written database keeps every digit it has always had.
   const UnitCircle& circle = CircleOf(n, cache);
   for (int h = 1;; ++h) {
-    const int64_t hz = HarmonicHz(h, n);
+    const int64_t hz = RoundedHarmonicHz(h, n);
     if (hz > kAnalysedBandTop) break;
     long double re = 0;
     long double im = 0;
-    for (const auto& [first, length] : loud.runs) {
+    for (const auto& [first, length] : loud.loudRuns) {
       // m = h * s mod n for s = first, first + 1, ...
       int m = static_cast<int>(int64_t{h} * first % n);
       for (int s = 0; s < length; ++s) {
@@ -92,9 +68,7 @@ CandidateAnalysis Analyse(std::string_view bits, UnitCircleCache& cache) {
         if (m >= n) m -= n;
       }
     }
-    const double amp = static_cast<double>(2.0L * kPulseLevel * std::sqrt(re * re + im * im) / n);
-    // Coefficients that cancel exactly come out as rounding residue near 1e-16, while the
-    // weakest true harmonic lies above 1e-3: the residue is no line.
+    const double amp = HarmonicAmplitude(re, im, n);
     if (amp < kCancelledBound) continue;
     analysis.Peaks.push_back({static_cast<int32_t>(hz), amp});
     analysis.Values[static_cast<size_t>(hz)] = amp;
