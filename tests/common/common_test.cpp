@@ -68,7 +68,9 @@ TEST(StrToFloat, FollowsTheLocalDecimalPointWhenParsing) {
   // A comma locale must not turn "1.5" into 1 through strtold's locale rules.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
+  EXPECT_EQ(LocaleDecimalSeparator(), ".");
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(LocaleDecimalSeparator(), ",");
   EXPECT_EQ(StrToFloat("1.5"), 1.5L);
   EXPECT_EQ(StrToFloat("1,5"), 1.5L);
   std::setlocale(LC_NUMERIC, saved.c_str());

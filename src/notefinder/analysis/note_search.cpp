@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -106,11 +105,6 @@ class MatchIndex {
 };
 
 }  // namespace
-
-std::string LocaleDecimalSeparator() {
-  const char* point = std::localeconv()->decimal_point;
-  return point && point[0] ? point : ".";
-}
 
 std::string DefaultMaxPeaksText() {
   return "2";

@@ -86,7 +86,4 @@ void ListAllSamples(const AnalysisDatabase& db, std::vector<std::string>& lines)
 std::string FrequencyText(double x);
 std::string FrequencyText(double x, std::string_view separator);
 
-// The locale's decimal separator.
-std::string LocaleDecimalSeparator();
-
 }  // namespace tonvar
