@@ -76,10 +76,8 @@ TEST(WavPreviewSink, PulsesAreSilenceThenLevel2000) {
   std::vector<uint8_t> bytes = WavOf("01");
   std::vector<uint8_t> expected;
   auto samples = [&](int count, int16_t value) {
-    for (int i = 0; i < count; ++i) {
-      expected.push_back(static_cast<uint8_t>(value & 0xFF));
-      expected.push_back(static_cast<uint8_t>(value >> 8));
-    }
+    const auto bytes = LittleEndianBytes(static_cast<uint16_t>(value));
+    for (int i = 0; i < count; ++i) expected.insert(expected.end(), bytes.begin(), bytes.end());
   };
   samples(11, 0), samples(10, 2000), samples(21, 0), samples(20, 2000);
   std::vector<uint8_t> data(bytes.begin() + 44, bytes.end());
