@@ -32,22 +32,6 @@ int64_t HarmonicHz(int64_t h, int64_t loopSamples) {
   return hz;
 }
 
-// The start of every loud sample run of one loop, and the loop's length.
-struct LoudRuns {
-  std::vector<std::pair<int, int>> runs;  // first sample, length
-  int loopSamples = 0;
-};
-
-LoudRuns PulseRuns(std::string_view bits) {
-  LoudRuns result;
-  for (char bit : bits) {
-    const PulseShape& shape = bit == '0' ? kZeroPulse : kOnePulse;
-    result.runs.emplace_back(result.loopSamples + shape.silentSamples, shape.loudSamples);
-    result.loopSamples += shape.Samples();
-  }
-  return result;
-}
-
 // cos and sin of 2 pi m / n for m = 0..n-1. Loops of one length and number of ones share a
 // length, so a few hundred tables serve all candidates.
 struct UnitCircle {
@@ -137,6 +121,16 @@ void WriteText(OutputFile& file, const std::filesystem::path& path, const std::s
 }
 
 }  // namespace
+
+LoudRuns PulseRuns(std::string_view bits) {
+  LoudRuns result;
+  for (char bit : bits) {
+    const PulseShape& shape = bit == '0' ? kZeroPulse : kOnePulse;
+    result.runs.emplace_back(result.loopSamples + shape.silentSamples, shape.loudSamples);
+    result.loopSamples += shape.Samples();
+  }
+  return result;
+}
 
 bool IsLyndonWord(std::string_view bits) {
   if (bits.empty()) return false;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "notefinder/analysis/analysis_database.h"
@@ -34,6 +35,14 @@ struct CandidateAnalysis {
   std::vector<PeakRec> Peaks;  // strongest first
   Spectrum Values{};
 };
+
+// Where the loud stretch of every pulse of one loop starts and how long it is, and the loop's
+// length, all in samples: '0' is a short pulse, any other character a long one.
+struct LoudRuns {
+  std::vector<std::pair<int, int>> runs;  // first sample, length
+  int loopSamples = 0;
+};
+LoudRuns PulseRuns(std::string_view bits);
 
 // The candidates' bit texts in entry order; element 0 is entry 1.
 std::vector<std::string> CandidateBitTexts();
