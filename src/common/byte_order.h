@@ -31,7 +31,6 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  size_t Position() const { return position_; }
   size_t Remaining() const { return bytes_.size() - position_; }
 
   // The next count bytes; fewer left raises "Read beyond end of file".

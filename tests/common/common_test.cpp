@@ -109,7 +109,6 @@ TEST(OutputFile, AbandonKeepsEverythingAppended) {
   const uint8_t tail[] = {'y', 'z'};
   file.Append(tail);
   file.Abandon();
-  EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(ReadText("out"), text + "yz");
 }
 

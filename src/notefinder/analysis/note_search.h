@@ -63,7 +63,9 @@ bool SampleMatchesNote(const AnalysisDatabase& db, const FinderSettings& setting
 // entry does not match.
 std::optional<PeakRec> MatchingPeak(const AnalysisDatabase& db, const FinderSettings& settings,
                                     int entry, double x);
-// Tries the entries in order and stops at the first match, or the first error.
+// Tries the entries in order and stops at the first match, or the first error. The search
+// answers through an index instead; this literal walk stays as the definition that the tests
+// hold the index to.
 bool AnySampleMatches(const AnalysisDatabase& db, const FinderSettings& settings, double x);
 
 // The search: clears lines, reads the settings, then appends every base 1..kMaxBase whose
