@@ -7,7 +7,7 @@
 #include <QMediaDevices>
 #include <limits>
 
-#include "common/ui/preview_wav.h"
+#include "common/preview_wav.h"
 
 namespace tonvar::ui {
 

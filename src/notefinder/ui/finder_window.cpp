@@ -8,7 +8,7 @@
 #include "common/text_convert.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
-#include "notefinder/ui/memo_lines.h"
+#include "notefinder/analysis/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
 #include "tracker/sinks/wav_format.h"
 #include "tracker/sinks/wav_preview_sink.h"

@@ -15,13 +15,13 @@
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
-#include "common/ui/wav_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wav_bytes.h"
 
 namespace tonvar::ui {
 namespace {
 
-using namespace tonvar::ui::testing;
+using namespace tonvar::testing;
 
 constexpr int kRate = 44100;
 

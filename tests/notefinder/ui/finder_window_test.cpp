@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_convert.h"
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/analysis_generator.h"
