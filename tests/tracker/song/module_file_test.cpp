@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/temp_dir.h"
 
 namespace tonvar {
@@ -103,13 +105,23 @@ TEST(ModuleFile, AFailedLoadChangesNothing) {
   std::vector<uint8_t> shortFile(good.begin(), good.begin() + 32824);
   std::vector<uint8_t> unterminated = good;
   std::fill(unterminated.begin() + 32324, unterminated.end(), 7);
+  // A cell outside the bank in the last channel of the last pattern, and a damaged file of
+  // the right size whose order list happens to hold a terminator.
+  std::vector<uint8_t> lastCellBad = good;
+  lastCellBad[4 + kAuditionPattern * 320 + 3 * 64 + 63] = 48;
+  std::vector<uint8_t> garbage(kModuleSize);
+  std::mt19937 random(10);
+  for (uint8_t& byte : garbage) byte = static_cast<uint8_t>(random());
+  garbage[32324 + 20] = 255;
   struct Case {
     const char* name;
     const std::vector<uint8_t>& bytes;
     const char* message;
   };
   for (Case c : {Case{"short", shortFile, "Read beyond end of file"},
-                 {"no terminator", unterminated, "Range check error"}}) {
+                 {"no terminator", unterminated, "Range check error"},
+                 {"cell outside the bank", lastCellBad, "Range check error"},
+                 {"garbage", garbage, "Range check error"}}) {
     SongData song = ExampleSong();
     try {
       DecodeModule(song, c.bytes);
