@@ -1,5 +1,6 @@
 // The real player makes sound: a private sound server with a null output is recorded from its
 // monitor while a preview loops, after another start replaces it, and after the stop.
+#include <QAudioSink>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -143,6 +144,48 @@ class PreviewSoundTest : public QObject {
     const auto after = BlockPeaks(recording, stop + margin, end, block);
     QVERIFY2(after.size() >= 4, qPrintable(Describe(after)));
     for (int peak : after) QVERIFY2(peak < 100, qPrintable(Describe(after)));
+  }
+
+  // Deleting a sink lets Qt deliver pending events: a mouse release queued while the sound
+  // played reaches the window inside Stop and stops the player again. A handler of the sink's
+  // own state signal re-enters the same way, and a queued press starts a new sound there.
+  // None may touch the sink being torn down; a start from inside Stop keeps its new sound.
+  void stopOrStartFromInsideStop_data() {
+    QTest::addColumn<bool>("queued");  // else from the sink's state signal
+    QTest::addColumn<bool>("startsAgain");
+    QTest::newRow("queued release") << true << false;
+    QTest::newRow("stop on the sink's state signal") << false << false;
+    QTest::newRow("queued press") << true << true;
+  }
+  void stopOrStartFromInsideStop() {
+    QFETCH(bool, queued);
+    QFETCH(bool, startsAgain);
+    tonvar::testing::TempDir dir;
+    tonvar::testing::WriteBytes("low.wav", PreviewWav(PulseTrain(100, 2000, kRate / 10)));
+    LoopedWavPlayer player;
+    player.Start("low.wav");
+    QVERIFY2(player.IsPlaying(), "the player found no sound device");
+
+    bool insideStop = false;
+    int reentries = 0;
+    const auto reenter = [&] {
+      if (!insideStop || reentries++ > 0) return;
+      if (startsAgain)
+        player.Start("low.wav");
+      else
+        player.Stop();
+    };
+    if (queued)
+      QMetaObject::invokeMethod(&player, reenter, Qt::QueuedConnection);
+    else
+      connect(player.findChild<QAudioSink*>(), &QAudioSink::stateChanged, &player, reenter);
+    insideStop = true;
+    player.Stop();
+    insideStop = false;
+    QCOMPARE(reentries, 1);  // the event came inside Stop, not afterwards
+    QCOMPARE(player.IsPlaying(), startsAgain);
+    player.Stop();
+    QVERIFY(!player.IsPlaying());
   }
 
  private:
