@@ -56,11 +56,12 @@ qint64 LoopingSound::readData(char* data, qint64 maxSize) {
 LoopedWavPlayer::LoopedWavPlayer(QObject* parent) : QObject(parent) {}
 
 LoopedWavPlayer::~LoopedWavPlayer() {
-  Stop();
+  TearDown();
 }
 
 void LoopedWavPlayer::Start(const QString& path) {
-  Stop();
+  const uint64_t request = ++requests_;
+  TearDown();
   QByteArray pcm = ReadPcm(path);
   if (pcm.isEmpty()) return;
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -76,13 +77,18 @@ void LoopedWavPlayer::Start(const QString& path) {
   sink->setBufferSize(kBufferBytes);
   sound->open(QIODevice::ReadOnly);
   sink->start(sound.get());
-  // Only a started sound is handed over; a start that got in meanwhile keeps its own.
-  if (sink->error() != QAudio::NoError || sink_ != nullptr) return;
+  // A stop or start that got in meanwhile came later than this start, and wins.
+  if (sink->error() != QAudio::NoError || requests_ != request) return;
   sound_ = sound.release();
   sink_ = sink.release();
 }
 
 void LoopedWavPlayer::Stop() {
+  ++requests_;
+  TearDown();
+}
+
+void LoopedWavPlayer::TearDown() {
   // Stopping and deleting a sink lets Qt deliver pending events, among them a mouse release
   // that stops this player again: both are taken out first, so that call finds nothing.
   std::unique_ptr<LoopingSound> sound(std::exchange(sound_, nullptr));

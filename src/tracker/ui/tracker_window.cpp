@@ -283,16 +283,20 @@ void TForm1::Button17Click() {
 void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
   state_->editing.currentSample = std::clamp(CellAt(x), 0, kSampleCount - 1);
   if (button == Qt::LeftButton) {
+    paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
     AuditionSample(*state_, state_->editing.currentSample);
-    player_.Start(QString::fromLatin1(kPreviewFileName));
+    // Stopping a sound lets pending events through: a quick tap's release may already have
+    // come, and then the sound is over before it started.
+    if (paletteHeld_) player_.Start(QString::fromLatin1(kPreviewFileName));
   } else if (state_->editing.currentSample != 0) {
     form5_->EditSample(state_->bank, state_->editing.currentSample);
   }
 }
 
 void TForm1::Image5MouseUp() {
+  paletteHeld_ = false;
   player_.Stop();
 }
 

@@ -147,30 +147,35 @@ class PreviewSoundTest : public QObject {
   }
 
   // Deleting a sink lets Qt deliver pending events: a mouse release queued while the sound
-  // played reaches the window inside Stop and stops the player again. A handler of the sink's
-  // own state signal re-enters the same way, and a queued press starts a new sound there.
-  // None may touch the sink being torn down; a start from inside Stop keeps its new sound.
+  // played reaches the window inside Stop, or inside the Stop with which Start replaces a
+  // sound, and stops the player again. A handler of the sink's own state signal re-enters the
+  // same way, and a queued press starts a new sound there. None may touch the sink being torn
+  // down, and the call that came last decides whether a sound plays afterwards.
   void stopOrStartFromInsideStop_data() {
     QTest::addColumn<bool>("queued");  // else from the sink's state signal
-    QTest::addColumn<bool>("startsAgain");
-    QTest::newRow("queued release") << true << false;
-    QTest::newRow("stop on the sink's state signal") << false << false;
-    QTest::newRow("queued press") << true << true;
+    QTest::addColumn<bool>("outerStarts");
+    QTest::addColumn<bool>("innerStarts");
+    QTest::newRow("queued release inside Stop") << true << false << false;
+    QTest::newRow("stop on the sink's state signal") << false << false << false;
+    QTest::newRow("queued press inside Stop") << true << false << true;
+    QTest::newRow("queued release inside Start") << true << true << false;
+    QTest::newRow("queued press inside Start") << true << true << true;
   }
   void stopOrStartFromInsideStop() {
     QFETCH(bool, queued);
-    QFETCH(bool, startsAgain);
+    QFETCH(bool, outerStarts);
+    QFETCH(bool, innerStarts);
     tonvar::testing::TempDir dir;
     tonvar::testing::WriteBytes("low.wav", PreviewWav(PulseTrain(100, 2000, kRate / 10)));
     LoopedWavPlayer player;
     player.Start("low.wav");
     QVERIFY2(player.IsPlaying(), "the player found no sound device");
 
-    bool insideStop = false;
+    bool inside = false;
     int reentries = 0;
     const auto reenter = [&] {
-      if (!insideStop || reentries++ > 0) return;
-      if (startsAgain)
+      if (!inside || reentries++ > 0) return;
+      if (innerStarts)
         player.Start("low.wav");
       else
         player.Stop();
@@ -179,11 +184,15 @@ class PreviewSoundTest : public QObject {
       QMetaObject::invokeMethod(&player, reenter, Qt::QueuedConnection);
     else
       connect(player.findChild<QAudioSink*>(), &QAudioSink::stateChanged, &player, reenter);
-    insideStop = true;
-    player.Stop();
-    insideStop = false;
-    QCOMPARE(reentries, 1);  // the event came inside Stop, not afterwards
-    QCOMPARE(player.IsPlaying(), startsAgain);
+    inside = true;
+    if (outerStarts)
+      player.Start("low.wav");
+    else
+      player.Stop();
+    inside = false;
+    QCOMPARE(reentries, 1);  // the event came inside the call, not afterwards
+    QCOMPARE(player.IsPlaying(), innerStarts);
+    QCOMPARE(player.findChildren<QAudioSink*>().size(), innerStarts ? 1 : 0);
     player.Stop();
     QVERIFY(!player.IsPlaying());
   }

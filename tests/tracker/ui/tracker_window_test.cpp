@@ -392,6 +392,16 @@ class TrackerWindowTest : public QObject {
     QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
 
+    // A quick tap: its release arrives while the press stops the sound that plays. The
+    // sample is rendered, and nothing is left playing.
+    t.player.calls.clear();
+    t.player.duringNextStop = [&] {
+      QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    };
+    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+    QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, 0)}, 4);
+
     // Right press on sample 0 chooses it and opens nothing.
     t.player.calls.clear();
     bool opened = false;
