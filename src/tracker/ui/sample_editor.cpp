@@ -16,8 +16,8 @@ namespace tonvar::tracker {
 namespace {
 
 // The memo reads a paste or a drop itself: plain text only, cleaned as a sample keeps it.
-// Rich text, images or whatever else another program put on the clipboard never reach Qt's
-// own text control.
+// Qt's own reader is never reached: in Qt 6.4 it takes the first offered format without
+// asking whether there is one, and a clipboard whose program has ended offers none.
 class SampleMemo final : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;

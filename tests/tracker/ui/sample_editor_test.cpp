@@ -214,6 +214,9 @@ class SampleEditorTest : public QObject {
     QTest::newRow("indented loop beside rich text and an image") << "   011\n"
                                                                  << true << "011"
                                                                  << "";
+    // What the clipboard offers when the program that copied has ended.
+    QTest::newRow("no format at all") << QString() << false << "1100"
+                                      << "";
     QTest::newRow("rich text and an image alone") << QString() << true << "1100"
                                                   << "";
     QTest::newRow("letter in the text") << "  01x1" << false << "1100"
