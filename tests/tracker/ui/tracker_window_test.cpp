@@ -1,6 +1,7 @@
 // The main window driven through its controls, with a fake preview player: start-up, painting,
 // pattern selection, clipboard, palette, order list, transport, module dialogs, error report.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -86,6 +87,12 @@ void ChooseFile(QFileDialog* dialog, const QString& name) {
   QVERIFY(edit);
   edit->clear();
   QTest::keyClicks(edit, name);
+  // A line chosen in the folder's listing wins over the typed name, and typing chooses the
+  // line it completes only once the listing has arrived: drop that choice so the typed name
+  // counts however fast the listing came.
+  for (auto* view : dialog->findChildren<QAbstractItemView*>())
+    if (view->selectionModel()) view->selectionModel()->clear();
+  edit->setText(name);
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
