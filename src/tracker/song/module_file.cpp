@@ -27,6 +27,22 @@ std::vector<uint8_t> EncodeModule(SongData& song) {
   return bytes;
 }
 
+namespace {
+
+// A cell outside the bank can be neither drawn nor played: refusing the module before it
+// replaces anything keeps a damaged file from leaving a half-loaded song and view. Block 4
+// is only kept, never drawn or played, so it may hold anything.
+void CheckChannelCells(std::span<const uint8_t> patterns) {
+  for (int pattern = 0; pattern < kPatternCount; ++pattern)
+    for (int block = 0; block < kChannelCount; ++block)
+      for (int row = 0; row < kRowsPerPattern; ++row)
+        if (patterns[static_cast<size_t>(PatternStore::Offset(pattern, block, row))] >=
+            kSampleCount)
+          throw RangeError();
+}
+
+}  // namespace
+
 void DecodeModule(SongData& song, std::span<const uint8_t> bytes) {
   ByteReader reader(bytes);
   const int32_t tempo = static_cast<int32_t>(reader.U32());
@@ -34,6 +50,7 @@ void DecodeModule(SongData& song, std::span<const uint8_t> bytes) {
   const auto image = reader.Take(kOrderListImageSize);
   auto end = std::find(image.begin(), image.end(), kOrderListEnd);
   if (end == image.end()) throw RangeError();
+  CheckChannelCells(bytes.subspan(kModulePatternsOffset, PatternStore::kSize));
 
   song.tempo = std::clamp(tempo, 0, kMaxTempo);
   std::copy(patterns.begin(), patterns.end(), song.patterns.Bytes().begin());

@@ -145,6 +145,7 @@ class TForm1 : public QWidget {
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   TForm5* form5_ = nullptr;
   bool activated_ = false;
+  bool paletteHeld_ = false;  // from a left press on the palette to the release
 };
 
 }  // namespace tonvar::tracker

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/byte_order.h"
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
@@ -107,6 +109,14 @@ TEST(ModuleFile, AFailedLoadChangesNothing) {
   const std::vector<uint8_t> inTempo = cut(3), inPatterns = cut(4000), inOrderList = cut(32824);
   std::vector<uint8_t> unterminated = good;
   std::fill(unterminated.begin() + 32324, unterminated.end(), 7);
+  // A cell outside the bank in the last channel of the last pattern, and a damaged file of
+  // the right size whose order list happens to hold a terminator.
+  std::vector<uint8_t> lastCellBad = good;
+  lastCellBad[4 + kAuditionPattern * 320 + 3 * 64 + 63] = 48;
+  std::vector<uint8_t> garbage(kModuleSize);
+  std::mt19937 random(10);
+  for (uint8_t& byte : garbage) byte = static_cast<uint8_t>(random());
+  garbage[32324 + 20] = 255;
   struct Case {
     const char* name;
     const std::vector<uint8_t>& bytes;
@@ -115,7 +125,9 @@ TEST(ModuleFile, AFailedLoadChangesNothing) {
   for (Case c : {Case{"ends in the tempo", inTempo, "Read beyond end of file"},
                  {"ends in the patterns", inPatterns, "Read beyond end of file"},
                  {"ends in the order list", inOrderList, "Read beyond end of file"},
-                 {"no terminator", unterminated, "Range check error"}}) {
+                 {"no terminator", unterminated, "Range check error"},
+                 {"cell outside the bank", lastCellBad, "Range check error"},
+                 {"garbage", garbage, "Range check error"}}) {
     SongData song = ExampleSong();
     EXPECT_TRUE(RaisesMessage<Error>([&] { DecodeModule(song, c.bytes); }, c.message)) << c.name;
     EXPECT_EQ(song.tempo, original.tempo) << c.name;
