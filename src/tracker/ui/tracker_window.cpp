@@ -212,6 +212,7 @@ void TForm1::FormActivate() {
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
     ComboBox1->addItem(QString::number(pattern));
   ComboBox1->setCurrentIndex(0);
+  if (!startModule_.isEmpty()) OpenModule(startModule_);
 }
 
 void TForm1::DrawPattern(int pattern) {
@@ -385,7 +386,11 @@ void TForm1::Button14Click() {
 
 void TForm1::Button1Click() {
   if (od->exec() != QDialog::Accepted || od->selectedFiles().isEmpty()) return;
-  LoadModule(state_->song, LocalPath(od->selectedFiles().first()));
+  OpenModule(od->selectedFiles().first());
+}
+
+void TForm1::OpenModule(const QString& path) {
+  LoadModule(state_->song, LocalPath(path));
   TrackBar1->setValue(state_->song.tempo);
   ShowOrderList();
   ComboBox1->setCurrentIndex(0);

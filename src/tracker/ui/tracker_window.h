@@ -33,6 +33,9 @@ class TForm1 : public QWidget {
   TForm5& SampleEditor() { return *form5_; }
   // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
+  // Loads the module at path once the first activation has loaded the bank, as "Load mod"
+  // would; for a module named on the command line.
+  void OpenAfterActivation(const QString& path) { startModule_ = path; }
 
   // The controls, named as the form names them.
   ui::RetainedImage* Image1;
@@ -107,6 +110,7 @@ class TForm1 : public QWidget {
   void Button18Click();
   void Button14Click();
   void Button1Click();
+  void OpenModule(const QString& path);
   void Button2Click();
 
   ui::PreviewPlayer& player_;
@@ -114,6 +118,7 @@ class TForm1 : public QWidget {
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   TForm5* form5_ = nullptr;
   bool activated_ = false;
+  QString startModule_;
 };
 
 }  // namespace tonvar::tracker
