@@ -46,6 +46,17 @@ for _ in $(seq 10); do
   kill $! && wait $! 2>/dev/null || true
 done
 echo "scripts/run.sh to the tracker's window on screen (ms, 10 runs, sorted): $(sorted "${times[@]}")"
+# The same without the script, for its share of the figure.
+times=()
+for _ in $(seq 10); do
+  start=$(date +%s%N)
+  (cd run && exec "$root/build/src/tracker/ui/tracker" >/dev/null 2>&1) &
+  xdotool search --sync --onlyvisible --name '^Tonvar Tracker$' >/dev/null
+  times+=($(ms_since "$start"))
+  kill $! && wait $! 2>/dev/null || true
+done
+echo "the tracker alone, started in run/ (ms, 10 runs, sorted): $(sorted "${times[@]}")"
+echo "load average during the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 for program in tracker notefinder; do
   times=()

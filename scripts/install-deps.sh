@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stamp=build/install-deps.stamp
-hash=$(sha256sum scripts/install-deps.sh | cut -d' ' -f1)
-[ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash" ] && exit 0
+hash=$(sha256sum <scripts/install-deps.sh)
+hash=${hash%% *}
+stored=
+[ -f "$stamp" ] && read -r stored <"$stamp"
+[ "$stored" = "$hash" ] && exit 0
 
 packages=(
   build-essential cmake ninja-build pkg-config

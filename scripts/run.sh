@@ -5,18 +5,23 @@
 #   scripts/run.sh render       renders the demo song to run/Kobsnd.wav and run/Kobtap.bin
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+what=${1:-tracker}
+# The first run builds everything; later ones bring only what they start up to date, which
+# on a built tree takes a few hundredths of a second.
+case "$what" in
+  tracker | notefinder) bash scripts/build.sh "$what" tonvar ;;
+  *) bash scripts/build.sh tonvar ;;
+esac
 root=$(pwd)
-mkdir -p run
+[ -d run ] || mkdir run
 # The user's bank is never overwritten: it is copied only when the folder has none.
 [ -f run/samples ] || cp data/samples run/samples
 for module in examples/*.tnv; do
-  [ -f "run/$(basename "$module")" ] || cp "$module" run/
+  [ -f "run/${module##*/}" ] || cp "$module" run/
 done
 # The note finder's analysis database is build output: generated once, when missing.
 [ -d run/freqs ] && [ -d run/fft ] || "$root/build/src/cli/tonvar" analyze --out run
 cd run
-what=${1:-tracker}
 case "$what" in
   tracker)
     exec "$root/build/src/tracker/ui/tracker"
