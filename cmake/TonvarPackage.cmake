@@ -5,10 +5,10 @@ set(CPACK_PACKAGE_VENDOR "Tonvar developers")
 set(CPACK_PACKAGE_CONTACT "Tonvar developers <tonvar@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "workshop for one-bit music")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Tonvar composes music that is a single stream of bits, every bit one short or long\n"
-  "pulse. The tracker arranges patterns of bit-text samples and compiles them to a packed\n"
-  "binary, the note finder searches analysed bit loops for in-tune notes, and tonvar is\n"
-  "the same engine on the command line.")
+  "Tonvar composes music that is a single stream of bits, every bit one short\n"
+  "or long pulse. The tracker arranges patterns of bit-text samples and compiles\n"
+  "them to a packed binary, the note finder searches analysed bit loops for\n"
+  "in-tune notes, and tonvar is the same engine on the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
