@@ -20,7 +20,7 @@ packages=(
   xvfb xauth x11-apps imagemagick xdotool
   locales
   desktop-file-utils appstream shared-mime-info
-  dpkg-dev file hyperfine
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do
