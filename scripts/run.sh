@@ -6,12 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-tracker}
-# The first run builds everything; later ones bring only what they start up to date, which
-# on a built tree takes a few hundredths of a second.
+# The first run installs and builds everything. Later ones, on a built tree whose packages
+# were checked after scripts/install-deps.sh last changed, let ninja alone bring the program
+# up to date: the helper scripts would add a few tenths of a second to every start.
 case "$what" in
-  tracker | notefinder) bash scripts/build.sh "$what" tonvar ;;
-  *) bash scripts/build.sh tonvar ;;
+  tracker | notefinder) targets=("$what" tonvar) ;;
+  *) targets=(tonvar) ;;
 esac
+if [ -f build/build.ninja ] && [ build/install-deps.stamp -nt scripts/install-deps.sh ]; then
+  ninja -C build "${targets[@]}"
+else
+  bash scripts/build.sh "${targets[@]}"
+fi
 root=$(pwd)
 [ -d run ] || mkdir run
 # The user's bank is never overwritten: it is copied only when the folder has none.
