@@ -1,5 +1,7 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
+#include <QIcon>
+
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
 #include "common/ui/window_start.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
   // No title of its own: reports carry the program's name.
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("notefinder"));
   if (auto code = tonvar::ui::ReadStartRequest(kFinder, app.arguments()).exitCode) return *code;
+  // Ties the window to its menu entry and icon, where those are installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tonvar.notefinder"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
   tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
   tonvar::notefinder::TForm1 form1(player);

@@ -1,4 +1,6 @@
 // The tracker program: the main window over the song, looped previews through the sound server.
+#include <QIcon>
+
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
 #include "common/ui/window_start.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
   const auto request = tonvar::ui::ReadStartRequest(kTracker, app.arguments());
   if (request.exitCode) return *request.exitCode;
+  // Ties the window to its menu entry and icon, where those are installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tonvar.tracker"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.tracker")));
   tonvar::ui::EnterWorkingFolder(kTracker);
   tonvar::ui::LoopedWavPlayer player;
   tonvar::tracker::TForm1 form1(player);
