@@ -19,13 +19,13 @@ CommandLine::CommandLine(const std::vector<std::string>& args,
     if (!LooksLikeOption(arg)) {
       positional_.push_back(arg);
     } else if (valueOptions.count(arg)) {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      if (values_.count(arg)) throw UsageError(arg + " is given twice");
+      if (i + 1 >= args.size()) throw UsageError(QuoteForMessage(arg) + " needs a value");
+      if (values_.count(arg)) throw UsageError(QuoteForMessage(arg) + " is given twice");
       values_[arg] = args[++i];
     } else if (flags.count(arg)) {
       flags_.insert(arg);
     } else {
-      throw UsageError("unknown option " + arg);
+      throw UsageError("unknown option " + QuoteForMessage(arg));
     }
   }
 }
@@ -49,7 +49,7 @@ int ParseIntArgument(const std::string& text, const std::string& what) {
   try {
     return StrToInt(text);
   } catch (const ConvertError&) {
-    throw UsageError(what + " takes a whole number, not '" + text + "'");
+    throw UsageError(what + " takes a whole number, not " + QuoteForMessage(text));
   }
 }
 

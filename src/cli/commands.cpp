@@ -15,12 +15,8 @@ using Command = std::function<int(const std::vector<std::string>&, std::ostream&
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"render", RunRender},
-      {"audition", RunAudition},
-      {"analyze", RunAnalyze},
-      {"find", RunFind},
-      {"list", RunList},
-      {"make-bank", RunMakeBank},
+      {"render", RunRender}, {"audition", RunAudition}, {"analyze", RunAnalyze},
+      {"find", RunFind},     {"list", RunList},         {"make-bank", RunMakeBank},
   };
   return commands;
 }
@@ -42,7 +38,8 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
   try {
     if (args.empty()) throw UsageError("no command given");
     auto command = Commands().find(args[0]);
-    if (command == Commands().end()) throw UsageError("unknown command " + args[0]);
+    if (command == Commands().end())
+      throw UsageError("unknown command " + QuoteForMessage(args[0]));
     return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   } catch (const UsageError& e) {
     err << "tonvar: " << e.what() << "\n" << kUsage;

@@ -3,6 +3,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "common/file_access.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
 
@@ -10,8 +11,21 @@ namespace tonvar::cli {
 
 namespace {
 
+std::filesystem::path BankPath(const CommandLine& line) {
+  return line.Value("--samples").value_or(kSamplesFileName);
+}
+
 void LoadBank(TrackerState& state, const CommandLine& line) {
-  LoadSamples(state.bank, line.Value("--samples").value_or(kSamplesFileName));
+  LoadSamples(state.bank, BankPath(line));
+}
+
+// Runs before anything is opened: a refused command leaves every file as it was.
+void RefuseOutputsOverInputs(std::initializer_list<std::optional<std::string>> outputs,
+                             const std::vector<std::filesystem::path>& inputs) {
+  std::vector<std::filesystem::path> written;
+  for (const auto& output : outputs)
+    if (output) written.emplace_back(*output);
+  tonvar::RefuseOutputsOverInputs(written, inputs);
 }
 
 void ReportWav(std::ostream& err, const WavPreviewSink& wav) {
@@ -33,6 +47,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   auto wavPath = line.Value("--wav");
   auto binPath = line.Value("--bin");
   if (!wavPath && !binPath) wavPath = kPreviewFileName;
+  if (from < 0 || (onePattern && (pattern < 0 || pattern >= kPatternCount))) throw RangeError();
+  RefuseOutputsOverInputs({wavPath, binPath}, {line.Positional()[0], BankPath(line)});
 
   TrackerState state;
   LoadBank(state, line);
@@ -69,8 +85,10 @@ int RunAudition(const std::vector<std::string>& args, std::ostream&, std::ostrea
   TrackerState state;
   state.song.tempo = line.IntValue("--tempo", 0);
   if (state.song.tempo < 0 || state.song.tempo > kMaxTempo) throw RangeError();
+  const std::string wavPath = line.Value("--wav").value_or(kPreviewFileName);
+  RefuseOutputsOverInputs({wavPath}, {BankPath(line)});
   LoadBank(state, line);
-  state.sinks.wav.SetPath(line.Value("--wav").value_or(kPreviewFileName));
+  state.sinks.wav.SetPath(wavPath);
   AuditionSample(state, sample);
   if (line.Has("-v")) ReportWav(err, state.sinks.wav);
   return 0;
