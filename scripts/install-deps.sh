@@ -9,6 +9,7 @@ packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps imagemagick xdotool
   locales
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
