@@ -88,7 +88,7 @@ struct Writer {
   // The folder whose previous contents must survive whole, or the inputs that must not change.
   std::vector<fs::path> kept;
   bool atomic;
-  long long bytes;  // about what a complete run writes
+  long long bytes;  // about what a complete run writes (the demo song, the shipped bank)
 };
 
 class FaultInjection : public ::testing::Test {
@@ -135,10 +135,10 @@ std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
        {tonvar, "make-bank", "--db", baseDb.string(), "--out", "samples"},
        {"samples"},
        true,
-       3000},
+       5000},
       {"analyze", {tonvar, "analyze", "--out", "db"}, {"db/freqs", "db/fft"}, true, databaseBytes},
-      {"render --wav", {tonvar, "render", "song.tnv", "--wav", "out.wav"}, inputs, false, 4000000},
-      {"render --bin", {tonvar, "render", "song.tnv", "--bin", "out.bin"}, inputs, false, 12000},
+      {"render --wav", {tonvar, "render", "song.tnv", "--wav", "out.wav"}, inputs, false, 1150000},
+      {"render --bin", {tonvar, "render", "song.tnv", "--bin", "out.bin"}, inputs, false, 3400},
   };
 }
 
