@@ -23,7 +23,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$sanitize_flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTONVAR_BUILD_UI=ON -DTONVAR_BUILD_BENCH=OFF >/dev/null
+  -DTONVAR_BUILD_UI=ON -DTONVAR_BUILD_BENCH=OFF -DTONVAR_QTEST_TIMEOUT=600 >/dev/null
 cmake --build build-sanitize -j "$jobs"
 # The window tests drive real file dialogs, which a sanitized build on a loaded machine can
 # slow past their waits: a failed test gets one more run. A sanitizer report, which the same
