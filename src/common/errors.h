@@ -40,6 +40,11 @@ class MathError : public Error {
   using Error::Error;
 };
 
+// Quotes a text the user gave for a message: control characters are escaped (\n, \t, \x00...)
+// and a long text is cut with "...", so that what a message quotes can neither cut it short
+// nor flood it.
+std::string QuoteForMessage(std::string_view text);
+
 // Maps an operating-system error number onto the I/O message users know.
 InOutError InOutErrorFromErrno(int errnum);
 InOutError ReadBeyondEndOfFile();

@@ -29,7 +29,7 @@ std::string_view AsText(const std::vector<uint8_t>& bytes) {
 }
 
 void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
   TextLines lines(AsText(bytes));
   rec.Bits = lines.Next();
   lines.Next();
@@ -47,7 +47,7 @@ void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
 }
 
 void LoadSpectrum(std::string& fftBits, Spectrum& spectrum, const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
   TextLines lines(AsText(bytes));
   fftBits = lines.Next();
   lines.Next();
