@@ -29,7 +29,7 @@ TForm5::TForm5(QWidget* parent)
   Memo1->setFont(mono);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAnywhere);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
 
@@ -68,6 +68,7 @@ TForm5::TForm5(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this,
           [this] { ui::RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  CreatePitchLine();
 }
 
 void TForm5::EditSample(SampleBank& bank, int n) {

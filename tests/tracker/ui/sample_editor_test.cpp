@@ -48,7 +48,7 @@ class SampleEditorTest : public QObject {
     TempDir dir;
     TForm5 editor(nullptr);
     QCOMPARE(editor.windowTitle(), QString("Sample editor"));
-    QCOMPARE(editor.size(), QSize(500, 146));
+    QCOMPARE(editor.size(), QSize(500, 162));  // the form's 146, and the pitch line
     QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!editor.Button1->autoDefault() && !editor.Button1->isDefault());
     QVERIFY(QFontInfo(editor.Memo1->font()).fixedPitch());

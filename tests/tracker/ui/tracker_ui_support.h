@@ -31,9 +31,18 @@ class FakePlayer : public ui::PreviewPlayer {
     std::optional<std::vector<uint8_t>> preview;
   };
   std::vector<Call> calls;
+  // What the device would report as played: 0 at a start, nothing once stopped.
+  std::optional<qint64> played;
 
-  void Start(const QString& path) override { Record("start " + path.toStdString()); }
-  void Stop() override { Record("stop"); }
+  void Start(const QString& path) override {
+    played = 0;
+    Record("start " + path.toStdString());
+  }
+  void Stop() override {
+    played.reset();
+    Record("stop");
+  }
+  std::optional<qint64> PlayedUSecs() const override { return played; }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

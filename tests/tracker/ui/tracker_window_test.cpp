@@ -348,7 +348,7 @@ class TrackerWindowTest : public QObject {
     QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
 
-    // Right press on sample 0 chooses it and opens nothing.
+    // Right press on sample 0 opens nothing and leaves the painting sample as it was.
     t.player.calls.clear();
     bool opened = false;
     QPointer<QTimer> watch = WhenModal<TForm5>([&](TForm5* editor) {
@@ -358,9 +358,9 @@ class TrackerWindowTest : public QObject {
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
     QVERIFY(!opened);
     delete watch.data();
-    QCOMPARE(t.editing().currentSample, 0);
+    QCOMPARE(t.editing().currentSample, 3);
 
-    // Right press on sample 5 opens its editor; then left painting uses sample 5.
+    // Right press on sample 5 opens its editor; left painting still uses sample 3.
     QString caption;
     WhenModal<TForm5>([&](TForm5* editor) {
       caption = editor->windowTitle();
@@ -368,10 +368,10 @@ class TrackerWindowTest : public QObject {
     });
     QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
     QCOMPARE(caption, QString("Sample: 5"));
-    QCOMPARE(t.editing().currentSample, 5);
+    QCOMPARE(t.editing().currentSample, 3);
     for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
     QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
-    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 5);
+    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 3);
   }
 
   void savedSampleEditIsKeptAndWrittenToTheBank() {
