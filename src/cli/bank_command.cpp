@@ -1,7 +1,7 @@
 // tonvar make-bank: writes the tuned sample bank chosen from the analysis database.
 #include <ostream>
 
-#include "cli/bank_builder.h"
+#include "bank/bank_builder.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 

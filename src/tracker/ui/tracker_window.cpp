@@ -311,15 +311,20 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
   if (button == Qt::LeftButton) {
     editing_.currentSample = sample;
     MarkCurrentSample();
+    paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
-    StartPreview(AuditionSample(*state_, editing_.currentSample));
+    const RenderReport report = AuditionSample(*state_, editing_.currentSample);
+    // Stopping a sound lets pending events through: a quick tap's release may already have
+    // come, and then the sound is over before it started.
+    if (paletteHeld_) StartPreview(report);
   } else if (sample != 0) {
     form5_->EditSample(state_->bank, sample);
   }
 }
 
 void TForm1::Image5MouseUp() {
+  paletteHeld_ = false;
   player_.Stop();
 }
 

@@ -174,7 +174,8 @@ class TForm1 : public QWidget {
   PlaybackCursor* cursor_ = nullptr;
   PlayingEntryDelegate* playingEntry_ = nullptr;
   CellTips* tips_ = nullptr;
-  int framedRow_ = -1;  // the row whose cells are framed as playing, or -1
+  int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
+  bool paletteHeld_ = false;  // from a left press on the palette to the release
 };
 
 }  // namespace tonvar::tracker

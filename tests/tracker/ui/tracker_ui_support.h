@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ui/preview_player.h"
@@ -33,6 +34,8 @@ class FakePlayer : public ui::PreviewPlayer {
   std::vector<Call> calls;
   // What the device would report as played: 0 at a start, nothing once stopped.
   std::optional<qint64> played;
+  // Runs inside the next Stop, as the events that a real sink lets through while it stops.
+  std::function<void()> duringNextStop;
 
   void Start(const QString& path) override {
     played = 0;
@@ -41,6 +44,7 @@ class FakePlayer : public ui::PreviewPlayer {
   void Stop() override {
     played.reset();
     Record("stop");
+    if (auto events = std::exchange(duringNextStop, nullptr)) events();
   }
   std::optional<qint64> PlayedUSecs() const override { return played; }
 

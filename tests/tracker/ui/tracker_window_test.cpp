@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QtTest>
 #include <memory>
+#include <random>
 
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
@@ -348,6 +349,16 @@ class TrackerWindowTest : public QObject {
     QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
 
+    // A quick tap: its release arrives while the press stops the sound that plays. The
+    // sample is rendered, and nothing is left playing.
+    t.player.calls.clear();
+    t.player.duringNextStop = [&] {
+      QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    };
+    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+    QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, 0)}, 4);
+
     // Right press on sample 0 opens nothing and leaves the painting sample as it was.
     t.player.calls.clear();
     bool opened = false;
@@ -358,9 +369,9 @@ class TrackerWindowTest : public QObject {
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
     QVERIFY(!opened);
     delete watch.data();
-    QCOMPARE(t.editing().currentSample, 3);
+    QCOMPARE(t.editing().currentSample, 4);
 
-    // Right press on sample 5 opens its editor; left painting still uses sample 3.
+    // Right press on sample 5 opens its editor; left painting still uses sample 4.
     QString caption;
     WhenModal<TForm5>([&](TForm5* editor) {
       caption = editor->windowTitle();
@@ -368,10 +379,10 @@ class TrackerWindowTest : public QObject {
     });
     QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
     QCOMPARE(caption, QString("Sample: 5"));
-    QCOMPARE(t.editing().currentSample, 3);
+    QCOMPARE(t.editing().currentSample, 4);
     for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
     QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
-    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 3);
+    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 4);
   }
 
   void savedSampleEditIsKeptAndWrittenToTheBank() {
@@ -699,20 +710,34 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.OrderList(), QString("8"));
     QCOMPARE(t.form.TrackBar1->value(), 3);
 
-    // A cell without a colour loads, and fails when pattern 0 is drawn.
-    module[0] = 150;
-    module[kModulePatternsOffset + 64 + 5] = 48;
-    module[kModuleOrderListOffset] = 2;
-    module[kModuleOrderListOffset + 1] = 255;
+    // A damaged file of the right size, with a terminator in its order list, is refused
+    // whole: the song and the view stay as they were.
+    t.cells().Cell(2, 1, 7) = 5;
+    ChoosePattern(t, 2);
+    const auto cellBytes = [&t] {
+      return std::vector<uint8_t>(t.cells().Bytes().begin(), t.cells().Bytes().end());
+    };
+    const std::vector<uint8_t> cellsBefore = cellBytes();
+    std::vector<QImage> viewBefore;
+    for (auto* strip : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+      viewBefore.push_back(strip->Image());
+    std::mt19937 random(10);
+    for (uint8_t& byte : module) byte = static_cast<uint8_t>(random());
+    module[kModuleOrderListOffset + 3] = 255;
     WriteBytes("bad.tnv", module);
     t.names.open = "bad.tnv";
     Click(t.form.Button1);
     QCOMPARE(reports.messages.last(), QString("Range check error"));
-    QCOMPARE(t.form.TrackBar1->value(), 100);
-    QCOMPARE(t.state().song.tempo, 100);
-    QCOMPARE(t.OrderList(), QString("2"));
-    QCOMPARE(ShownCell(t.form.Image2, 4), SampleColour(0));
-    QCOMPARE(t.form.Image2->Image().pixel(55, 5), qRgb(0, 0, 0));
+    QCOMPARE(t.form.TrackBar1->value(), 3);
+    QCOMPARE(t.OrderList(), QString("8"));
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 2);
+    QCOMPARE(t.editing().currentPattern, 2);
+    const std::vector<uint8_t> cellsAfter = cellBytes();
+    QVERIFY2(cellsAfter == cellsBefore, qPrintable(Difference(cellsAfter, cellsBefore)));
+    int strip = 0;
+    for (auto* image : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+      QVERIFY2(image->Image() == viewBefore[static_cast<size_t>(strip++)],
+               qPrintable(QString("channel %1 was redrawn").arg(strip)));
   }
 
  private:
