@@ -239,6 +239,14 @@ class TrackerViewTest : public QObject {
     QTest::mouseClick(t.form.ChannelLabels[1], Qt::LeftButton);
     QCOMPARE(int{t.form.Mutes().Audible()}, 0b1111);
     QCOMPARE(QColor(t.form.Image2->Image().pixel(2, 2)), QColor(heard.r, heard.g, heard.b));
+
+    // The keys: Ctrl with a channel's number mutes it, Alt solos it.
+    t.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.form));
+    QTest::keyClick(&t.form, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(int{t.form.Mutes().Audible()}, 0b1101);
+    QTest::keyClick(&t.form, Qt::Key_4, Qt::AltModifier);
+    QCOMPARE(int{t.form.Mutes().Audible()}, 0b1000);
   }
 
   void channelMutesFollowOneScheme() {
