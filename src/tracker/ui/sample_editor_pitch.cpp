@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/sample_editor.h"
@@ -25,7 +26,9 @@ std::optional<int32_t> TypedLoop(const QString& text) {
 }  // namespace
 
 void TForm5::CreatePitchLine() {
-  setFixedSize(width(), kPitchLineTop + kPitchLineHeight + 5);
+  // Room beside the text box for a five-digit length in the fonts at hand.
+  const int lengthRight = Label1->x() + Label1->fontMetrics().horizontalAdvance("Len: 99999") + 4;
+  setFixedSize(std::max(width(), lengthRight), kPitchLineTop + kPitchLineHeight + 5);
   PitchLabel = new QLabel(this);
   PitchLabel->setObjectName(QStringLiteral("PitchLabel"));
   PitchLabel->setGeometry(8, kPitchLineTop, width() - 16, kPitchLineHeight);

@@ -402,6 +402,8 @@ class TrackerViewTest : public QObject {
       QVERIFY(editor.Label1->fontMetrics().horizontalAdvance(editor.Label1->text()) <=
               editor.Label1->width());
       QCOMPARE(editor.Label1->pos(), QPoint(448, 8));
+      QVERIFY2(editor.Label1->geometry().right() < editor.width(),
+               qPrintable(QString::number(editor.Label1->geometry().right())));
     }
     // 2047 characters run past the box: a scroll bar reaches them.
     QScrollBar* bar = editor.Memo1->verticalScrollBar();
