@@ -8,7 +8,7 @@
 namespace tonvar::cli {
 
 int RunMakeBank(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line(args, {"--db", "--out"}, {"-v"});
+  CommandLine line("make-bank", args, {"--db", "--out"}, {"-v"});
   if (!line.Positional().empty()) throw UsageError("make-bank takes no positional arguments");
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, line.Value("--db").value_or("."));

@@ -235,6 +235,7 @@ void TForm1::FormActivate() {
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
     ComboBox1->addItem(QString::number(pattern));
   ComboBox1->setCurrentIndex(0);
+  if (!startModule_.isEmpty()) OpenModule(startModule_);
 }
 
 void TForm1::DrawPattern(int pattern) {
@@ -407,8 +408,12 @@ void TForm1::StartPreview(const RenderReport& report) {
 void TForm1::Button1Click() {
   const std::optional<QString> name = names_->OpenName();
   if (!name) return;
+  OpenModule(*name);
+}
+
+void TForm1::OpenModule(const QString& path) {
   SongData loaded = state_->song;
-  LoadModule(loaded, LocalPath(*name));
+  LoadModule(loaded, LocalPath(path));
   orderList_->Replace([&] { state_->song = std::move(loaded); });
   ListBox1->SetItemIndex(-1);
   // The bar shows the tempo; a tempo above its range comes back from it clamped.

@@ -63,6 +63,9 @@ class TForm1 : public QWidget {
   TForm5& SampleEditor() { return *form5_; }
   // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
+  // Loads the module at path once the first activation has loaded the bank, as "Load mod"
+  // would; for a module named on the command line.
+  void OpenAfterActivation(const QString& path) { startModule_ = path; }
 
   // The controls, named as the form names them.
   ui::RetainedImage* Image1;
@@ -145,6 +148,7 @@ class TForm1 : public QWidget {
   void Button18Click();
   void Button14Click();
   void Button1Click();
+  void OpenModule(const QString& path);
   void Button2Click();
   void TrackBar1Change(int tempo);
   // Starts looped playback of the preview that a render wrote.
@@ -176,6 +180,7 @@ class TForm1 : public QWidget {
   CellTips* tips_ = nullptr;
   int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
+  QString startModule_;
 };
 
 }  // namespace tonvar::tracker

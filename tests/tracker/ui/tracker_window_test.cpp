@@ -693,6 +693,42 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(form.TrackBar1->value(), 37);
   }
 
+  // A module named on the command line (a double click on a *.tnv) opens after the bank.
+  void moduleNamedAtStartOpensOnceTheBankIsLoaded() {
+    TempDir dir;
+    TrackerState saved;
+    saved.song.tempo = 37;
+    saved.song.orderList = {4, 0};
+    saved.song.patterns.Cell(0, 2, 63) = 9;
+    SaveModule(saved.song, "song.tnv");
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    TForm1 form(player);
+    form.OpenAfterActivation(QDir::current().absoluteFilePath("song.tnv"));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.ListBox1->count() == 2; }));
+    QCOMPARE(form.State().bank[5].Data, std::string("1100"));
+    QCOMPARE(form.TrackBar1->value(), 37);
+    QCOMPARE(form.ListBox1->ItemText(0), QString("4"));
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(ShownCell(form.Image3, 63), SampleColour(9));
+  }
+
+  void missingModuleNamedAtStartIsReported() {
+    TempDir dir;
+    Reports reports;
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    TForm1 form(player);
+    form.OpenAfterActivation(QDir::current().absoluteFilePath("absent.tnv"));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return !reports.messages.isEmpty(); }));
+    QCOMPARE(reports.messages, QStringList{"File not found"});
+    // The window came up as without a module.
+    QCOMPARE(form.ComboBox1->count(), 100);
+    QCOMPARE(form.ListBox1->count(), 0);
+  }
+
   void badModulesAreReported() {
     TempDir dir;
     Reports reports;
