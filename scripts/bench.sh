@@ -23,5 +23,6 @@ for _ in $(seq 10); do
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
 echo "tracker start to drawn window (ms, 10 runs, sorted): $sorted"
+(cd "$work" && "$root/build/bench/playback_cursor_timing")
 ./build/bench/finder_window_timing
 bash bench/window_start_stop.sh

@@ -100,4 +100,10 @@ void LoopedWavPlayer::TearDown() {
   sink->stop();
 }
 
+// The time the sink reports as processed: the position the window shows as heard.
+std::optional<qint64> LoopedWavPlayer::PlayedUSecs() const {
+  if (!sink_) return std::nullopt;
+  return sink_->processedUSecs();
+}
+
 }  // namespace tonvar::ui

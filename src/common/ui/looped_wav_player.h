@@ -36,6 +36,7 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
 
   void Start(const QString& path) override;
   void Stop() override;
+  std::optional<qint64> PlayedUSecs() const override;
   // True while a sound is handed to the sound server.
   bool IsPlaying() const { return sink_ != nullptr; }
 

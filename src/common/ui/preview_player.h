@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace tonvar::ui {
 
@@ -12,6 +13,9 @@ class PreviewPlayer {
   // cannot be played, or a machine without sound, gives silence and no report.
   virtual void Start(const QString& path) = 0;
   virtual void Stop() = 0;
+  // How much of the sound the audio device has played since the start, in microseconds,
+  // counted on across the loop; nothing while nothing plays.
+  virtual std::optional<qint64> PlayedUSecs() const { return std::nullopt; }
 };
 
 }  // namespace tonvar::ui

@@ -1,5 +1,6 @@
 #include "notefinder/ui/finder_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,7 +36,8 @@ TForm1::TForm1(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   ui::SetFormFont(*this);
-  resize(kClientWidth, kClientHeight);
+  // The controls sit at fixed places: a larger window would only show empty space.
+  setFixedSize(kClientWidth, kClientHeight);
   move(194, 117);
   CreateControls();
   ConnectHandlers();
@@ -74,6 +76,8 @@ void TForm1::CreateControls() {
   Edit4 = Place(new QLineEdit(QString::fromStdString(DefaultFilterText()), this), "Edit4",
                 {368, 8, 25, 21}, "Filter: 1" + separator + "0..5" + separator + "0");
 
+  CreateFieldCaptions();
+
   CheckListBox1 = Place(new QListWidget(this), "CheckListBox1", {416, 8, 73, 177});
   CheckListBox1->setItemDelegate(new FixedItemHeight(kItemHeight, CheckListBox1));
   CheckListBox1->setUniformItemSizes(true);
@@ -86,6 +90,19 @@ void TForm1::CreateControls() {
   const std::array<QWidget*, 9> tabOrder = {Button1,  Button2, Edit1, Button3,      memo1,
                                             ListBox1, Edit3,   Edit4, CheckListBox1};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+// Each under its field, in the only free space there, in a smaller font than the form's.
+void TForm1::CreateFieldCaptions() {
+  auto caption = [this](const char* name, const char* text, int top) {
+    auto* label = Place(new QLabel(QString::fromUtf8(text), this), name, {364, top, 50, 11});
+    QFont small = font();
+    small.setPointSizeF(6.5);
+    label->setFont(small);
+    return label;
+  };
+  FilterCaption = caption("FilterCaption", "\u2191 filter", 29);
+  PeaksCaption = caption("PeaksCaption", "\u2191 peaks", 61);
 }
 
 void TForm1::Run(void (TForm1::*handler)()) {

@@ -16,6 +16,7 @@
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_list_box.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -43,6 +44,9 @@ class TForm1 : public QWidget {
   QLineEdit* Edit3;
   QLineEdit* Edit4;
   QListWidget* CheckListBox1;
+  // What Edit4 and Edit3 hold, written under them.
+  QLabel* FilterCaption;
+  QLabel* PeaksCaption;
 
   // Where the next drawing puts the note marker.
   int32_t MarkerX = 0;
@@ -51,6 +55,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  void CreateFieldCaptions();
   void ConnectHandlers();
   void Run(void (TForm1::*handler)());
   // Shows the lines that operation produced in box, also those before a failure.

@@ -7,12 +7,12 @@
 namespace tonvar {
 
 void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
-                    RenderTally* tally) {
+                    RenderTally* tally, ChannelMask audible) {
   sink.Open();
   try {
     ResetChannels(state.channels);
     for (int pattern : patterns)
-      RenderPattern(state.song, state.bank, state.channels, sink, pattern, tally);
+      RenderPattern(state.song, state.bank, state.channels, sink, pattern, tally, audible);
   } catch (...) {
     sink.Abandon();
     throw;
@@ -76,7 +76,7 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
   RenderTally tally{0, 0, &marks};
   if (request.preview) {
     WavPreviewSink wav(*request.preview);
-    RenderPatterns(state, wav, list->patterns, &tally);
+    RenderPatterns(state, wav, list->patterns, &tally, request.previewAudible);
     const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
@@ -94,12 +94,14 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
   return report;
 }
 
-RenderReport PlayPattern(TrackerState& state, int pattern, const std::filesystem::path& preview) {
-  return Render(state, RenderRequest::OnePattern(pattern).Preview(preview));
+RenderReport PlayPattern(TrackerState& state, int pattern, const std::filesystem::path& preview,
+                         ChannelMask audible) {
+  return Render(state, RenderRequest::OnePattern(pattern).Preview(preview).Audible(audible));
 }
 
-RenderReport PlaySong(TrackerState& state, int start, const std::filesystem::path& preview) {
-  return Render(state, RenderRequest::OrderList(start).Preview(preview));
+RenderReport PlaySong(TrackerState& state, int start, const std::filesystem::path& preview,
+                      ChannelMask audible) {
+  return Render(state, RenderRequest::OrderList(start).Preview(preview).Audible(audible));
 }
 
 RenderReport MakeBinary(TrackerState& state, int start, const std::filesystem::path& binary) {

@@ -37,11 +37,18 @@ struct RenderRequest {
   // each is rendered from the channels as they stood before the request.
   std::optional<std::filesystem::path> preview;
   std::optional<std::filesystem::path> binary;
+  // The channels heard in the preview; the binary always holds all four.
+  ChannelMask previewAudible = kAllChannels;
 
-  static RenderRequest OnePattern(int pattern) { return {Range::Pattern, pattern, 0, {}, {}}; }
-  static RenderRequest OrderList(int start) { return {Range::OrderList, 0, start, {}, {}}; }
+  static RenderRequest OnePattern(int pattern) {
+    return {Range::Pattern, pattern, 0, {}, {}, kAllChannels};
+  }
+  static RenderRequest OrderList(int start) {
+    return {Range::OrderList, 0, start, {}, {}, kAllChannels};
+  }
   RenderRequest& Preview(std::filesystem::path path) { return preview = std::move(path), *this; }
   RenderRequest& Binary(std::filesystem::path path) { return binary = std::move(path), *this; }
+  RenderRequest& Audible(ChannelMask mask) { return previewAudible = mask, *this; }
 };
 
 // Where one row starts in each output.
@@ -75,13 +82,15 @@ RenderReport Render(TrackerState& state, const RenderRequest& request);
 // Opens the sink, resets the channels, renders the patterns in order and closes the sink.
 // Channel samples and positions carry over from pattern to pattern.
 void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
-                    RenderTally* tally = nullptr);
+                    RenderTally* tally = nullptr, ChannelMask audible = kAllChannels);
 
 RenderReport PlayPattern(TrackerState& state, int pattern,
-                         const std::filesystem::path& preview = kPreviewFileName);
+                         const std::filesystem::path& preview = kPreviewFileName,
+                         ChannelMask audible = kAllChannels);
 // Render the order list from entry start to its end. An empty order list touches no file.
 RenderReport PlaySong(TrackerState& state, int start,
-                      const std::filesystem::path& preview = kPreviewFileName);
+                      const std::filesystem::path& preview = kPreviewFileName,
+                      ChannelMask audible = kAllChannels);
 RenderReport MakeBinary(TrackerState& state, int start,
                         const std::filesystem::path& binary = kTapeFileName);
 // Fills channel 1 of the audition pattern with sample s, clears channels 2..4, renders it.

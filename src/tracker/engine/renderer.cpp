@@ -1,6 +1,8 @@
 #include "tracker/engine/renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tracker/sinks/tape_binary_sink.h"
 #include "tracker/sinks/wav_preview_sink.h"
@@ -25,15 +27,24 @@ struct LiveChannel {
 
 // Every row emits at least one bit, so a sample number above 47 fails at the row's start
 // exactly where MixBit would fail on its first bit.
-void Resolve(const ChannelSet& channels, const SampleBank& bank,
-             LiveChannel (&live)[kChannelCount]) {
+// A silent channel reads from zeros instead of its text, at the same positions.
+void Resolve(const ChannelSet& channels, const SampleBank& bank, ChannelMask audible,
+             const std::string& zeros, LiveChannel (&live)[kChannelCount]) {
   for (int c = 0; c < kChannelCount; ++c) {
     const ChannelState& state = channels[c];
     if (state.sample >= kSampleCount) throw RangeError();
     const SmpRec& sample = bank.samples[state.sample];
-    live[c] = {sample.Data.data(), static_cast<uint32_t>(sample.Data.size()), sample.Loop,
-               state.position};
+    const char* data = (audible >> c) & 1 ? sample.Data.data() : zeros.data();
+    live[c] = {data, static_cast<uint32_t>(sample.Data.size()), sample.Loop, state.position};
   }
+}
+
+// As long as the longest sample, so that any silent channel can read from it.
+std::string ZerosFor(const SampleBank& bank, ChannelMask audible) {
+  if ((audible & kAllChannels) == kAllChannels) return {};
+  size_t longest = 0;
+  for (const SmpRec& sample : bank.samples) longest = std::max(longest, sample.Data.size());
+  return std::string(longest, '0');
 }
 
 void StorePositions(ChannelSet& channels, const LiveChannel (&live)[kChannelCount]) {
@@ -53,8 +64,9 @@ double RowEndBound(int row, double rowDuration) {
 // unrolled into locals so that their positions stay in registers.
 template <class Sink>
 void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Sink& sink,
-                int pattern, RenderTally& tally) {
+                int pattern, RenderTally& tally, ChannelMask audible) {
   const double rowDuration = RowDuration(song.tempo);
+  const std::string zeros = ZerosFor(bank, audible);
   double clock = 0.0;
   LiveChannel live[kChannelCount];
   uint64_t bits = tally.bits, oneBits = tally.oneBits;
@@ -62,7 +74,7 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
     if (tally.rows) tally.rows->push_back({pattern, row, bits, oneBits});
     for (int channel = 0; channel < kChannelCount; ++channel)
       SetChannel(channels, channel, song.patterns.Cell(pattern, channel, row));
-    Resolve(channels, bank, live);
+    Resolve(channels, bank, audible, zeros, live);
     LiveChannel a = live[0], b = live[1], c = live[2], d = live[3];
     auto store = [&] {
       live[0] = a, live[1] = b, live[2] = c, live[3] = d;
@@ -101,16 +113,16 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
 }  // namespace
 
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
-                   BitSink& sink, int pattern, RenderTally* tally) {
+                   BitSink& sink, int pattern, RenderTally* tally, ChannelMask audible) {
   if (pattern < 0 || pattern >= kPatternCount) throw RangeError();
   RenderTally scratch;
   RenderTally& counts = tally ? *tally : scratch;
   if (auto* wav = dynamic_cast<WavPreviewSink*>(&sink))
-    RenderRows(song, bank, channels, *wav, pattern, counts);
+    RenderRows(song, bank, channels, *wav, pattern, counts, audible);
   else if (auto* tape = dynamic_cast<TapeBinarySink*>(&sink))
-    RenderRows(song, bank, channels, *tape, pattern, counts);
+    RenderRows(song, bank, channels, *tape, pattern, counts, audible);
   else
-    RenderRows(song, bank, channels, sink, pattern, counts);
+    RenderRows(song, bank, channels, sink, pattern, counts, audible);
 }
 
 }  // namespace tonvar

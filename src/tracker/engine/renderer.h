@@ -10,6 +10,11 @@
 
 namespace tonvar {
 
+// Which channels are heard, bit c for channel c + 1. A silent channel plays on as zeros: its
+// position moves exactly as if it were heard.
+using ChannelMask = uint8_t;
+constexpr ChannelMask kAllChannels = 0xF;
+
 // Seconds per row: ((tempo / 100) * 4 + 1) / 64, formed in 80-bit precision.
 double RowDuration(int tempo);
 
@@ -32,6 +37,7 @@ struct RenderTally {
 // Emits pattern p (0..100) into the open sink. A row ends with the first bit that carries the
 // pattern's clock to or past the row's end, so the number of bits depends on the music.
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
-                   BitSink& sink, int pattern, RenderTally* tally = nullptr);
+                   BitSink& sink, int pattern, RenderTally* tally = nullptr,
+                   ChannelMask audible = kAllChannels);
 
 }  // namespace tonvar

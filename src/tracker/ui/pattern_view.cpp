@@ -41,4 +41,24 @@ void DrawSamplePalette(QImage& palette) {
     FillSquare(palette, sample, SampleColour(sample));
 }
 
+void FrameCell(QImage& image, int cell, QRgb colour) {
+  const int left = cell * kCellPitch, right = left + kCellPitch;
+  for (int x = left; x <= right; ++x) {
+    image.setPixel(x, 0, colour);
+    image.setPixel(x, kSquare + 1, colour);
+  }
+  for (int y = 0; y <= kSquare + 1; ++y) {
+    image.setPixel(left, y, colour);
+    image.setPixel(right, y, colour);
+  }
+}
+
+void DimStrip(QImage& strip) {
+  for (int y = 0; y < strip.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
+    for (int x = 0; x < strip.width(); ++x)
+      line[x] = qRgb(qRed(line[x]) / 2, qGreen(line[x]) / 2, qBlue(line[x]) / 2);
+  }
+}
+
 }  // namespace tonvar::tracker

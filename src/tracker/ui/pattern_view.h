@@ -53,7 +53,13 @@ constexpr int ClampStripX(int x) {
 // of the strip black.
 void DrawChannelStrip(QImage& strip, const PatternStore& patterns, int pattern, int block);
 
-// Black, then one square per sample number in its colour; nothing marks the current sample.
+// Black, then one square per sample number in its colour.
 void DrawSamplePalette(QImage& palette);
+
+// A one-pixel frame in the black gaps around a cell of a strip or of the palette: it marks the
+// current sample and the row playing, and black takes it away again.
+void FrameCell(QImage& image, int cell, QRgb colour);
+// Halves every colour of a strip: the channel is silent.
+void DimStrip(QImage& strip);
 
 }  // namespace tonvar::tracker

@@ -53,7 +53,7 @@ TForm5::TForm5(QWidget* parent)
   Memo1->setFont(mono);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAnywhere);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
 
@@ -92,6 +92,7 @@ TForm5::TForm5(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this,
           [this] { ui::RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  CreatePitchLine();
 }
 
 void TForm5::EditSample(SampleBank& bank, int n) {

@@ -33,6 +33,8 @@ class TForm5 : public QDialog {
   QPushButton* Button1;
   QPushButton* Button2;
   QLabel* Label2;
+  // The loop's pitch, live while the text and the loop are typed.
+  QLabel* PitchLabel = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +43,10 @@ class TForm5 : public QDialog {
  private:
   void Memo1Change();
   void Button1Click();
+  // sample_editor_pitch.cpp
+  void CreatePitchLine();
+  void ShowPitch();
+  void FitLengthLabel();
 
   SmpRec accepted_;
 };

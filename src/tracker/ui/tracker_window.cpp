@@ -16,6 +16,7 @@
 #include "tracker/edit/song_edits.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/pattern_view.h"
+#include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_editor.h"
 
 namespace tonvar::tracker {
@@ -82,6 +83,7 @@ TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names)
   dialogNames_ = std::make_unique<DialogFileNames>(od, sd);
   names_ = names ? names : dialogNames_.get();
   ConnectHandlers();
+  CreateViewControls();
   // The sample editor comes after the main window, hidden, and serves every edit.
   form5_ = new TForm5(this);
 }
@@ -140,7 +142,8 @@ void TForm1::CreateControls() {
   Button10 = button("Button10", "Paste chan 3", {176, 168, 75, 17});
   Button11 = button("Button11", "Paste chan 4", {256, 168, 75, 17});
 
-  ListBox1 = Place(new OrderListBox(this), "ListBox1", {8, 240, 41, 177});
+  // Wider than the form's 41 pixels, so that three digits fit beside the scroll bar.
+  ListBox1 = Place(new OrderListBox(this), "ListBox1", {8, 240, 52, 177});
   orderList_ = new OrderListModel(state_->song.orderList, this);
   ListBox1->setModel(orderList_);
 
@@ -228,8 +231,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormActivate() {
   LoadSamples(state_->bank);
   DrawPattern(editing_.currentPattern);
-  DrawSamplePalette(Image5->Image());
-  Image5->update();
+  MarkCurrentSample();
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
     ComboBox1->addItem(QString::number(pattern));
   ComboBox1->setCurrentIndex(0);
@@ -243,6 +245,7 @@ void TForm1::DrawPattern(int pattern) {
     strip->update();
     DrawChannelStrip(strip->Image(), state_->song.patterns, pattern, channel - 1);
   }
+  DecorateStrips();
 }
 
 void TForm1::StripMouseDown(int channel, Qt::MouseButton button, int x) {
@@ -303,9 +306,12 @@ void TForm1::Button17Click() {
   DrawPattern(editing_.currentPattern);
 }
 
+// Only the left button chooses the painting sample: editing one leaves the choice alone.
 void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
-  editing_.currentSample = std::clamp(CellAt(x), 0, kSampleCount - 1);
+  const int sample = std::clamp(CellAt(x), 0, kSampleCount - 1);
   if (button == Qt::LeftButton) {
+    editing_.currentSample = sample;
+    MarkCurrentSample();
     paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
@@ -313,8 +319,8 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
     // Stopping a sound lets pending events through: a quick tap's release may already have
     // come, and then the sound is over before it started.
     if (paletteHeld_) StartPreview(report);
-  } else if (editing_.currentSample != 0) {
-    form5_->EditSample(state_->bank, editing_.currentSample);
+  } else if (sample != 0) {
+    form5_->EditSample(state_->bank, sample);
   }
 }
 
@@ -374,7 +380,7 @@ void TForm1::Button3Click() {
   }
   Button3->setText(kStopPatternCaption);
   player_.Stop();
-  StartPreview(PlayPattern(*state_, editing_.currentPattern));
+  StartPreview(PlayPattern(*state_, editing_.currentPattern, kPreviewFileName, mutes_.Audible()));
 }
 
 void TForm1::Button18Click() {
@@ -386,7 +392,7 @@ void TForm1::Button18Click() {
   }
   Button18->setText(kStopSongCaption);
   player_.Stop();
-  StartPreview(PlaySong(*state_, StartEntry()));
+  StartPreview(PlaySong(*state_, StartEntry(), kPreviewFileName, mutes_.Audible()));
 }
 
 void TForm1::Button14Click() {
@@ -396,6 +402,7 @@ void TForm1::Button14Click() {
 
 void TForm1::StartPreview(const RenderReport& report) {
   if (report.preview) player_.Start(QFile::decodeName(report.preview->string().c_str()));
+  cursor_->Follow(report);
 }
 
 void TForm1::Button1Click() {

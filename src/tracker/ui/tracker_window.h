@@ -13,15 +13,20 @@
 #include "common/ui/retained_image.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
+#include "tracker/ui/channel_mute.h"
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
+class QLabel;
 class QFileDialog;
 class QPushButton;
 class QSlider;
 
 namespace tonvar::tracker {
 
+class CellTips;
+class PlaybackCursor;
+class PlayingEntryDelegate;
 class TForm5;
 
 // What the user is editing: the pattern shown, the sample painted, the clipboard.
@@ -94,6 +99,15 @@ class TForm1 : public QWidget {
   QFileDialog* od;
   QFileDialog* sd;
 
+  // Beside the form's controls: the row length, and the channel numbers that mute and solo.
+  QLabel* TempoLabel = nullptr;
+  std::array<PressLabel*, kChannelCount> ChannelLabels{};
+  const ChannelMutes& Mutes() const { return mutes_; }
+  PlaybackCursor& Cursor() { return *cursor_; }
+  PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
+  // The tool tip of a point of a strip or of the palette.
+  QString TipAt(const QWidget* control, QPoint at) const;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -140,6 +154,17 @@ class TForm1 : public QWidget {
   // Starts looped playback of the preview that a render wrote.
   void StartPreview(const RenderReport& report);
 
+  // tracker_window_view.cpp: what the window shows beyond the form's own drawing.
+  void CreateViewControls();
+  void ShowTempo(int tempo);
+  void ChannelLabelPressed(int channel, Qt::MouseButton button);
+  void ShowChannelStates();
+  // Dims the silent channels and marks the row playing, over a freshly drawn pattern view.
+  void DecorateStrips();
+  void MarkCurrentSample();
+  void ShowPlayingRow(const std::optional<RowStart>& row);
+  void FrameRow(int row, bool on);
+
   ui::PreviewPlayer& player_;
   std::unique_ptr<TrackerState> state_;
   EditingState editing_;
@@ -149,6 +174,11 @@ class TForm1 : public QWidget {
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   TForm5* form5_ = nullptr;
   bool activated_ = false;
+  ChannelMutes mutes_;
+  PlaybackCursor* cursor_ = nullptr;
+  PlayingEntryDelegate* playingEntry_ = nullptr;
+  CellTips* tips_ = nullptr;
+  int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   QString startModule_;
 };

@@ -1,6 +1,7 @@
 // The finder's window driven through its controls: the state after start, the search and the
 // listings, choosing lines, the audition through a fake player, and the central error reports.
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -202,6 +203,34 @@ class FinderWindowTest : public QObject {
     QCOMPARE(control->toolTip(), hint);
     if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), text);
+  }
+
+  // The window keeps its size, so its controls stay where they are; the two fields say what
+  // they hold in captions that fit and cover nothing.
+  void fixedWindowAndCaptionedFields() {
+    FakePlayer player;
+    TForm1 form(player);
+    form.show();
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    const QRect grown(form.pos(), form.size() + QSize(100, 100));
+    form.resize(grown.size());
+    QCOMPARE(form.size(), form.minimumSize());
+    const struct {
+      QLabel* caption;
+      QLineEdit* field;
+      const char* text;
+    } cases[] = {{form.FilterCaption, form.Edit4, "\u2191 filter"},
+                 {form.PeaksCaption, form.Edit3, "\u2191 peaks"}};
+    for (const auto& c : cases) {
+      QCOMPARE(c.caption->text(), QString::fromUtf8(c.text));
+      QVERIFY(c.caption->isVisible());
+      QVERIFY(c.caption->fontMetrics().horizontalAdvance(c.caption->text()) <= c.caption->width());
+      QCOMPARE(c.caption->y(), c.field->geometry().bottom() + 1);  // right under its field
+      for (QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != c.caption && other->isVisible() && other != form.Edit1)
+          QVERIFY2(!other->geometry().intersects(c.caption->geometry()),
+                   qPrintable(other->objectName()));
+    }
   }
 
   void startsEmpty() {

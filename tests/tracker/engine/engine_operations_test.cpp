@@ -239,6 +239,36 @@ TEST(Render, ASinglePatternHasNoEntryAndAnEmptyOrderListNoFile) {
   EXPECT_FALSE(std::filesystem::exists("none.bin"));
 }
 
+// A silent channel plays as zeros: the preview is the song with that channel's cells emptied
+// (sample 0 is all zeros), while the binary keeps all four channels.
+TEST(Render, SilentChannelsPlayAsZerosInThePreviewOnly) {
+  struct Case {
+    ChannelMask audible;
+    const char* what;
+  };
+  for (const Case& c : {Case{0b1110, "channel 1 muted"}, Case{0b0100, "channel 3 solo"},
+                        Case{0b0000, "all muted"}, Case{0b1111, "all heard"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto emptied = DemoState();
+    for (int channel = 0; channel < kChannelCount; ++channel)
+      for (int pattern = 0; pattern < 3; ++pattern)
+        for (int row = 0; row < kRowsPerPattern; ++row)
+          if (!((c.audible >> channel) & 1)) emptied->song.patterns.Cell(pattern, channel, row) = 0;
+    PlaySong(*emptied, 0, "expected.wav");
+    MakeBinary(*DemoState(), 0, "full.bin");
+
+    auto state = DemoState();
+    const RenderReport report = Render(
+        *state,
+        RenderRequest::OrderList(0).Preview("Kobsnd.wav").Binary("Kobtap.bin").Audible(c.audible));
+    const std::vector<uint8_t> wav = ReadBytes("Kobsnd.wav"), expected = ReadBytes("expected.wav");
+    EXPECT_EQ(wav, expected) << testing::FirstDifference(wav, expected);
+    EXPECT_EQ(ReadBytes("Kobtap.bin"), ReadBytes("full.bin"));
+    EXPECT_EQ(report.previewBytes, wav.size());
+  }
+}
+
 TEST(Render, AnAuditionNamesItsPreview) {
   TempDir dir;
   auto state = StateWithBank();

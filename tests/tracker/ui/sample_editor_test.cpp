@@ -50,7 +50,10 @@ class SampleEditorTest : public QObject {
     TempDir dir;
     TForm5 editor(nullptr);
     QCOMPARE(editor.windowTitle(), QString("Sample editor"));
-    QCOMPARE(editor.size(), QSize(500, 146));
+    // The form's 146 and the pitch line; at least the form's width, more where the fonts are
+    // wide.
+    QCOMPARE(editor.height(), 162);
+    QVERIFY(editor.width() >= 500);
     QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!editor.Button1->autoDefault() && !editor.Button1->isDefault());
     QVERIFY(QFontInfo(editor.Memo1->font()).fixedPitch());

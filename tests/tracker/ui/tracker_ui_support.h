@@ -32,14 +32,21 @@ class FakePlayer : public ui::PreviewPlayer {
     std::optional<std::vector<uint8_t>> preview;
   };
   std::vector<Call> calls;
+  // What the device would report as played: 0 at a start, nothing once stopped.
+  std::optional<qint64> played;
   // Runs inside the next Stop, as the events that a real sink lets through while it stops.
   std::function<void()> duringNextStop;
 
-  void Start(const QString& path) override { Record("start " + path.toStdString()); }
+  void Start(const QString& path) override {
+    played = 0;
+    Record("start " + path.toStdString());
+  }
   void Stop() override {
+    played.reset();
     Record("stop");
     if (auto events = std::exchange(duringNextStop, nullptr)) events();
   }
+  std::optional<qint64> PlayedUSecs() const override { return played; }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

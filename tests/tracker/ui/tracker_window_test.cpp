@@ -359,7 +359,7 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
     QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, 0)}, 4);
 
-    // Right press on sample 0 chooses it and opens nothing.
+    // Right press on sample 0 opens nothing and leaves the painting sample as it was.
     t.player.calls.clear();
     bool opened = false;
     QPointer<QTimer> watch = WhenModal<TForm5>([&](TForm5* editor) {
@@ -369,9 +369,9 @@ class TrackerWindowTest : public QObject {
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
     QVERIFY(!opened);
     delete watch.data();
-    QCOMPARE(t.editing().currentSample, 0);
+    QCOMPARE(t.editing().currentSample, 4);
 
-    // Right press on sample 5 opens its editor; then left painting uses sample 5.
+    // Right press on sample 5 opens its editor; left painting still uses sample 4.
     QString caption;
     WhenModal<TForm5>([&](TForm5* editor) {
       caption = editor->windowTitle();
@@ -379,10 +379,10 @@ class TrackerWindowTest : public QObject {
     });
     QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
     QCOMPARE(caption, QString("Sample: 5"));
-    QCOMPARE(t.editing().currentSample, 5);
+    QCOMPARE(t.editing().currentSample, 4);
     for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
     QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
-    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 5);
+    QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 4);
   }
 
   void savedSampleEditIsKeptAndWrittenToTheBank() {

@@ -1,0 +1,146 @@
+// What the main window shows beyond the form's own drawing: the row length beside the tempo
+// bar, the channel numbers that mute and solo, the mark of the current sample, the row and
+// order list entry playing, and the tool tips of cells.
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QShortcut>
+#include <QSlider>
+#include <algorithm>
+
+#include "common/ui/form_controls.h"
+#include "common/ui/tonvar_application.h"
+#include "tracker/ui/cell_tips.h"
+#include "tracker/ui/pattern_view.h"
+#include "tracker/ui/playback_cursor.h"
+#include "tracker/ui/sample_texts.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+
+namespace {
+
+const QRgb kMarkColour = qRgb(255, 255, 255);
+const QString kPaletteHint =
+    QStringLiteral("Sample (click left mouse button for select, right mouse button for edit)");
+
+QString ChannelHint(int channel) {
+  return QStringLiteral(
+             "Channel %1: click to mute or unmute, right click to solo (Ctrl+%1, Alt+%1). "
+             "Only the preview is affected: \"make\" always compiles all four channels.")
+      .arg(channel);
+}
+
+}  // namespace
+
+void TForm1::CreateViewControls() {
+  // In the free space between the pattern selector and the tempo bar.
+  TempoLabel = ui::Place(new QLabel(this), "TempoLabel", {92, 16, 82, 21});
+  connect(TrackBar1, &QSlider::valueChanged, this, [this](int tempo) { ShowTempo(tempo); });
+  ShowTempo(TrackBar1->value());
+
+  // Left of the strips, where the form has room for a channel's number.
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    const QRect at(2, Strip(channel)->y(), 13, kStripHeight);
+    auto* label =
+        ui::Place(new PressLabel(QString::number(channel), this),
+                  qPrintable(QStringLiteral("Channel%1").arg(channel)), at, ChannelHint(channel));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    connect(label, &PressLabel::Pressed, this, [this, channel](Qt::MouseButton button) {
+      ui::RunHandler([&] { ChannelLabelPressed(channel, button); });
+    });
+    for (auto [modifier, button] :
+         {std::pair{Qt::CTRL, Qt::LeftButton}, {Qt::ALT, Qt::RightButton}})
+      connect(new QShortcut(QKeySequence(modifier | (Qt::Key_1 + channel - 1)), this),
+              &QShortcut::activated, this, [this, channel, button = button] {
+                ui::RunHandler([&] { ChannelLabelPressed(channel, button); });
+              });
+    ChannelLabels[static_cast<size_t>(channel - 1)] = label;
+  }
+  ShowChannelStates();
+
+  playingEntry_ = new PlayingEntryDelegate(ListBox1);
+  ListBox1->setItemDelegate(playingEntry_);
+  cursor_ = new PlaybackCursor(
+      player_, [this](const std::optional<RowStart>& row) { ShowPlayingRow(row); }, this);
+
+  tips_ =
+      new CellTips([this](const QWidget* control, QPoint at) { return TipAt(control, at); }, this);
+  for (QWidget* control :
+       {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3),
+        static_cast<QWidget*>(Image4), static_cast<QWidget*>(Image5)})
+    tips_->Watch(control);
+}
+
+void TForm1::ShowTempo(int tempo) {
+  TempoLabel->setText(RowLengthText(tempo));
+  TempoLabel->setToolTip(RowsPerSecondText(tempo));
+}
+
+void TForm1::ChannelLabelPressed(int channel, Qt::MouseButton button) {
+  if (button == Qt::LeftButton)
+    mutes_.ToggleMute(channel);
+  else
+    mutes_.ToggleSolo(channel);
+  ShowChannelStates();
+  // Before activation the view is not drawn yet, and may never be.
+  if (ComboBox1->count() > 0) DrawPattern(editing_.currentPattern);
+}
+
+void TForm1::ShowChannelStates() {
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    PressLabel* label = ChannelLabels[static_cast<size_t>(channel - 1)];
+    QPalette colours = label->palette();
+    const QColor background = mutes_.Soloed(channel)  ? QColor(255, 200, 0)
+                              : mutes_.Heard(channel) ? QColor(0, 255, 255)
+                                                      : QColor(128, 128, 128);
+    colours.setColor(QPalette::Window, background);
+    label->setPalette(colours);
+  }
+}
+
+void TForm1::DecorateStrips() {
+  for (int channel = 1; channel <= kChannelCount; ++channel)
+    if (!mutes_.Heard(channel)) DimStrip(Strip(channel)->Image());
+  framedRow_ = -1;
+  ShowPlayingRow(cursor_->Current());
+}
+
+void TForm1::MarkCurrentSample() {
+  DrawSamplePalette(Image5->Image());
+  FrameCell(Image5->Image(), editing_.currentSample, kMarkColour);
+  Image5->update();
+}
+
+void TForm1::ShowPlayingRow(const std::optional<RowStart>& row) {
+  if (framedRow_ != -1) FrameRow(framedRow_, false);
+  if (row && row->pattern == editing_.currentPattern && ComboBox1->count() > 0)
+    FrameRow(row->row, true);
+  playingEntry_->playing = row ? row->entry : -1;
+  ListBox1->viewport()->update();
+}
+
+void TForm1::FrameRow(int row, bool on) {
+  for (ui::RetainedImage* strip : strips_) {
+    FrameCell(strip->Image(), row, on ? kMarkColour : qRgb(0, 0, 0));
+    strip->update();
+  }
+  framedRow_ = on ? row : -1;
+}
+
+QString TForm1::TipAt(const QWidget* control, QPoint at) const {
+  if (control == Image5)
+    return SampleTip(state_->bank, std::clamp(CellAt(at.x()), 0, kSampleCount - 1)) + "\n" +
+           kPaletteHint;
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    if (control != Strip(channel)) continue;
+    const int row = CellAt(ClampStripX(at.x()));
+    const int sample = state_->song.patterns.Cell(editing_.currentPattern, channel - 1, row);
+    return QStringLiteral("Channel %1, row %2\n").arg(channel).arg(row) +
+           SampleTip(state_->bank, sample);
+  }
+  return {};
+}
+
+}  // namespace tonvar::tracker
