@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
   tonvar::ui::LoopedWavPlayer player;
   tonvar::tracker::TForm1 form1(player);
+  // "tracker song.tnv" opens that module; the bank still comes from the working folder.
+  if (const QStringList args = QApplication::arguments(); args.size() > 1)
+    form1.OpenModuleAtStart(args.at(1));
   form1.show();
   return app.exec();
 }

@@ -56,9 +56,26 @@ class FakeFileNames : public ModuleFileNames {
   std::optional<QString> open;
   std::optional<QString> save;
   int asked = 0;
+  QString suggested;  // what the last SaveName offered
 
   std::optional<QString> OpenName() override { return ++asked, open; }
-  std::optional<QString> SaveName() override { return ++asked, save; }
+  std::optional<QString> SaveName(const QString& offered) override {
+    suggested = offered;
+    return ++asked, save;
+  }
+};
+
+// Answers "Save changes to ...?" with answer, and records each name asked about.
+class FakeQuestion : public SaveQuestion {
+ public:
+  explicit FakeQuestion(Answer answer) : answer(answer) {}
+  Answer answer;
+  QStringList asked;
+
+  Answer AskToSave(const QString& name) override {
+    asked << name;
+    return answer;
+  }
 };
 
 inline const std::string kStartPreview = std::string("start ") + kPreviewFileName;

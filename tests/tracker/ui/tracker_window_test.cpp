@@ -61,7 +61,9 @@ struct Tracker {
 
   FakePlayer player;
   FakeFileNames names;
-  TForm1 form{player, &names};
+  // Changes are dropped without a word, unless a test answers otherwise.
+  FakeQuestion question{SaveQuestion::Answer::Discard};
+  TForm1 form{player, &names, &question};
 };
 
 // The colour a strip or the palette shows for cell k, read from the retained image.
@@ -133,7 +135,7 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker"));
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
     QCOMPARE(t.form.size(), QSize(666, 462));
     QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
     QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -666,7 +668,8 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     WriteBytes("samples", BankText());
     FakePlayer player;
-    TForm1 form(player);
+    FakeQuestion question{SaveQuestion::Answer::Discard};
+    TForm1 form(player, nullptr, &question);
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.ComboBox1->count() > 0; }));
     for (QFileDialog* dialog : {form.od, form.sd})
