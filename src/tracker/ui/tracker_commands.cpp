@@ -10,7 +10,13 @@ namespace tonvar::tracker {
 
 void WriteBank(UndoTarget& target) {
   target.bankUnsaved = true;
-  SaveSamples(target.bank, target.bankFile);
+  try {
+    SaveSamples(target.bank, target.bankFile);
+  } catch (Error& error) {
+    error.AddHint(
+        "The bank was not written: the edit is kept in memory, and closing asks to save it.");
+    throw;
+  }
   target.bankUnsaved = false;
 }
 

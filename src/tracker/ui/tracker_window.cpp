@@ -326,8 +326,20 @@ void TForm1::dropEvent(QDropEvent* event) {
   });
 }
 
+// The window is made ready before the bank is read: a bank that cannot be read is reported,
+// and read again when an action first needs it, so a bank put in place later works.
 void TForm1::FormActivate() {
+  DrawWindow();
+  NeedBank();
+}
+
+void TForm1::NeedBank() {
+  if (bankLoaded_) return;
   LoadSamples(state_->bank);
+  bankLoaded_ = true;
+}
+
+void TForm1::DrawWindow() {
   DrawPattern(editing_.currentPattern);
   DrawSamplePalette(Image5->Image());
   Image5->update();
@@ -425,9 +437,11 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
   if (button == Qt::LeftButton) {
     // The render rewrites the file that may be playing.
     player_.Stop();
+    NeedBank();
     StartPreview(AuditionSample(*state_, editing_.currentSample));
   } else if (editing_.currentSample != 0) {
     const int n = editing_.currentSample;
+    NeedBank();
     if (std::optional<SmpRec> edited = form5_->AskSample(state_->bank, n))
       StoreEditedSample(n, std::move(*edited));
   }
@@ -507,6 +521,7 @@ void TForm1::Button3Click() {
   }
   Button3->setText(kStopPatternCaption);
   player_.Stop();
+  NeedBank();
   StartPreview(PlayPattern(*state_, editing_.currentPattern));
 }
 
@@ -519,11 +534,13 @@ void TForm1::Button18Click() {
   }
   Button18->setText(kStopSongCaption);
   player_.Stop();
+  NeedBank();
   StartPreview(PlaySong(*state_, StartEntry()));
 }
 
 void TForm1::Button14Click() {
   if (state_->song.orderList.empty()) return;
+  NeedBank();
   MakeBinary(*state_, StartEntry());
 }
 

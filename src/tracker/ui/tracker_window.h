@@ -126,6 +126,9 @@ class TForm1 : public QWidget {
   void Run(void (TForm1::*handler)());
 
   void FormActivate();
+  void DrawWindow();
+  // Reads the bank unless it has been read; renders and the sample editor need it.
+  void NeedBank();
   void DrawPattern(int pattern);
   ui::RetainedImage* Strip(int channel) const { return strips_[static_cast<size_t>(channel - 1)]; }
 
@@ -194,6 +197,7 @@ class TForm1 : public QWidget {
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   TForm5* form5_ = nullptr;
   bool activated_ = false;
+  bool bankLoaded_ = false;
 
   std::unique_ptr<SaveQuestion> boxQuestion_;
   SaveQuestion* question_ = nullptr;

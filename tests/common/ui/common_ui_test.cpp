@@ -112,7 +112,7 @@ class CommonUiTest : public QObject {
     tonvar::testing::WriteBytes("empty.wav", PreviewWav({}));
     tonvar::testing::WriteBytes("good.wav", PreviewWav(PulseTrain(100, 2000, 4410)));
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     LoopedWavPlayer player;
     // "good.wav" last: it is playable, but no sound server answers.
     for (const char* name : {"missing.wav", "text.wav", "stereo.wav", "empty.wav", "good.wav"}) {
@@ -126,7 +126,7 @@ class CommonUiTest : public QObject {
 
   void exceptionEndsTheHandlerAndIsReported() {
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     FailingWidget widget;
     widget.resize(20, 20);
     widget.show();

@@ -43,10 +43,14 @@ class FakePlayer : public ui::PreviewPlayer {
 class Reports {
  public:
   Reports() {
-    ui::SetErrorHook([this](const QString& message) { messages.push_back(message); });
+    ui::SetErrorHook([this](const ui::ErrorReport& report) {
+      messages.push_back(report.message);
+      details.push_back(report.detail);
+    });
   }
   ~Reports() { ui::SetErrorHook({}); }
   QStringList messages;
+  QStringList details;
 };
 
 // A window shown on the offscreen screen, so that its lists are laid out.

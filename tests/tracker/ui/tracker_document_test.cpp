@@ -404,6 +404,7 @@ class TrackerDocumentTest : public QObject {
     });
     QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
     QCOMPARE(reports.messages, QStringList{"File access denied"});
+    QVERIFY(reports.details[0].contains("The bank was not written"));
     QCOMPARE(t.form.State().bank[5].Data, std::string("10"));
     QVERIFY(t.form.BankUnsaved());
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));

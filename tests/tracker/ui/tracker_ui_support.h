@@ -100,10 +100,13 @@ inline std::string BankText() {
 class Reports {
  public:
   Reports()
-      : previous_(
-            ui::SetErrorHook([this](const QString& message) { messages.push_back(message); })) {}
+      : previous_(ui::SetErrorHook([this](const ui::ErrorReport& report) {
+          messages.push_back(report.message);
+          details.push_back(report.detail);
+        })) {}
   ~Reports() { ui::SetErrorHook(std::move(previous_)); }
   QStringList messages;
+  QStringList details;
 
  private:
   ui::ErrorHook previous_;
