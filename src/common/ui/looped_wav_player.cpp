@@ -59,8 +59,10 @@ LoopedWavPlayer::~LoopedWavPlayer() {
 
 void LoopedWavPlayer::Start(const QString& path) {
   Stop();
+  noOutput_ = false;
   QByteArray pcm = ReadPcm(path);
   if (pcm.isEmpty()) return;
+  noOutput_ = true;
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) return;
   QAudioFormat format;
@@ -74,7 +76,10 @@ void LoopedWavPlayer::Start(const QString& path) {
   sound_ = new LoopingSound(std::move(pcm), this);
   sound_->open(QIODevice::ReadOnly);
   sink_->start(sound_);
-  if (sink_->error() != QAudio::NoError) Stop();
+  if (sink_->error() != QAudio::NoError)
+    Stop();
+  else
+    noOutput_ = false;
 }
 
 void LoopedWavPlayer::Stop() {

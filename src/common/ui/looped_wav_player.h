@@ -37,8 +37,10 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   void Stop() override;
   // True while a sound is handed to the sound server.
   bool IsPlaying() const { return sink_ != nullptr; }
+  bool NoSoundOutput() const override { return noOutput_; }
 
  private:
+  bool noOutput_ = false;
   QAudioSink* sink_ = nullptr;
   LoopingSound* sound_ = nullptr;
 };

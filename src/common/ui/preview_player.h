@@ -12,6 +12,9 @@ class PreviewPlayer {
   // cannot be played, or a machine without sound, gives silence and no report.
   virtual void Start(const QString& path) = 0;
   virtual void Stop() = 0;
+  // True when the last Start found no sound output it could open: the machine has no sound
+  // server or device, or none takes the preview's format.
+  virtual bool NoSoundOutput() const { return false; }
 };
 
 }  // namespace tonvar::ui

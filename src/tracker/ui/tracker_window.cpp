@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -204,6 +205,8 @@ void TForm1::CreateControls() {
   Button16 = button("Button16", "Paste pattern", {336, 168, 75, 17});
   Button17 = button("Button17", "Clear pattern", {416, 144, 75, 17});
   Button18 = button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
+
+  StatusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
 
   const std::array<QWidget*, 21> tabOrder = {
       ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
@@ -541,11 +544,25 @@ void TForm1::Button18Click() {
 void TForm1::Button14Click() {
   if (state_->song.orderList.empty()) return;
   NeedBank();
-  MakeBinary(*state_, StartEntry());
+  const RenderReport report = MakeBinary(*state_, StartEntry());
+  if (report.binary)
+    Notify(QStringLiteral("make wrote %1 bytes to %2.")
+               .arg(report.binaryBytes)
+               .arg(QString::fromStdString(FileAndFolder(*report.binary))));
 }
 
+// Without sound the preview file is still written; that is said once, without a box.
 void TForm1::StartPreview(const RenderReport& report) {
-  if (report.preview) player_.Start(QFile::decodeName(report.preview->string().c_str()));
+  if (!report.preview) return;
+  player_.Start(QFile::decodeName(report.preview->string().c_str()));
+  if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
+  Notify(QStringLiteral("No sound output could be opened; the preview is written to %1.")
+             .arg(QString::fromStdString(FileAndFolder(*report.preview))));
+}
+
+void TForm1::Notify(const QString& notice) {
+  StatusLine->setText(notice);
+  StatusLine->setToolTip(notice);
 }
 
 void TForm1::Button1Click() {

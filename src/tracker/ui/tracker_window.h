@@ -17,6 +17,7 @@
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
+class QLabel;
 class QUndoStack;
 class QFileDialog;
 class QPushButton;
@@ -110,6 +111,8 @@ class TForm1 : public QWidget {
   QPushButton* Button16;
   QPushButton* Button17;
   QPushButton* Button18;
+  // One line of notices that need no answer: what "make" wrote, a preview without sound.
+  QLabel* StatusLine;
   QFileDialog* od;
   QFileDialog* sd;
 
@@ -187,6 +190,7 @@ class TForm1 : public QWidget {
   void UpdateTitle();
   // Starts looped playback of the preview that a render wrote.
   void StartPreview(const RenderReport& report);
+  void Notify(const QString& notice);
 
   ui::PreviewPlayer& player_;
   std::unique_ptr<TrackerState> state_;
@@ -213,6 +217,7 @@ class TForm1 : public QWidget {
   int tempoAtPress_ = 0;
   // Set while the window itself moves the slider: the tempo follows, no step is recorded.
   bool showingSong_ = false;
+  bool toldNoSound_ = false;
 };
 
 }  // namespace tonvar::tracker

@@ -118,6 +118,8 @@ class CommonUiTest : public QObject {
     for (const char* name : {"missing.wav", "text.wav", "stereo.wav", "empty.wav", "good.wav"}) {
       player.Start(QString::fromLatin1(name));
       QVERIFY2(!player.IsPlaying(), name);
+      // Only a playable preview tells of the missing sound output.
+      QCOMPARE(player.NoSoundOutput(), std::string(name) == "good.wav");
     }
     player.Stop();
     QVERIFY(!player.IsPlaying());
@@ -146,20 +148,24 @@ class CommonUiTest : public QObject {
   }
 
   void reportIsAMessageBoxTitledWithTheProgramsName() {
-    QString title, text;
+    QString title, text, informative;
     bool closed = false;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       title = box->windowTitle();
       text = box->text();
+      informative = box->informativeText();
       box->button(QMessageBox::Ok)->click();
       closed = true;
     });
-    RunHandler([] { throw Error("'abc' is not a valid integer value"); });
+    RunHandler([] {
+      InContext("Line 3.", [] { throw Error("'abc' is not a valid integer value"); });
+    });
     QVERIFY(closed);
     QCOMPARE(title, QString("Tonvar Test"));
     QCOMPARE(text, QString("'abc' is not a valid integer value"));
+    QCOMPARE(informative, QString("Line 3."));
   }
 
   void retainedImageShowsItsPixelsAndPassesTheMouseOn() {

@@ -423,6 +423,35 @@ class TrackerDocumentTest : public QObject {
     QVERIFY(ReadText("samples").find("\r\n10,0\r\n") != std::string::npos);
   }
 
+  // Notices that need no answer go to the status line, not into a box.
+  void makeAndAMissingSoundOutputAreToldOnTheStatusLine() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    const QString folder = QDir::currentPath();
+    QCOMPARE(t.form.StatusLine->text(), QString());
+    t.SetOrderList({0, 0});
+    Click(t.form.Button14);
+    QCOMPARE(t.form.StatusLine->text(),
+             QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2.")
+                 .arg(std::filesystem::file_size("Kobtap.bin"))
+                 .arg(folder));
+
+    t.player.noOutput = true;
+    Click(t.form.Button3);
+    const QString noSound =
+        "No sound output could be opened; the preview is written to \"Kobsnd.wav\" in the "
+        "folder " +
+        folder + ".";
+    QCOMPARE(t.form.StatusLine->text(), noSound);
+    QVERIFY(std::filesystem::exists("Kobsnd.wav"));
+    // Said once: the next preview without sound leaves the line as it is.
+    Click(t.form.Button14);
+    Click(t.form.Button3);
+    Click(t.form.Button3);
+    QVERIFY(t.form.StatusLine->text().startsWith("make wrote"));
+  }
+
   void moduleNamedAtStartIsOpened() {
     TempDir dir;
     SongData song;

@@ -32,7 +32,11 @@ class FakePlayer : public ui::PreviewPlayer {
   };
   std::vector<Call> calls;
 
+  // As a machine without any sound output that the player could open.
+  bool noOutput = false;
+
   void Start(const QString& path) override { Record("start " + path.toStdString()); }
+  bool NoSoundOutput() const override { return noOutput; }
   void Stop() override { Record("stop"); }
 
   std::vector<std::string> Names() const {
