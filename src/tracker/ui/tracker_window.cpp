@@ -16,6 +16,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
@@ -99,9 +100,14 @@ class MessageBoxQuestion final : public SaveQuestion {
   QWidget* parent_;
 };
 
+// The user's patterns, tempo and order list. The audition pattern is left out: a press on
+// the palette writes it, and that is no change the user made.
 bool SameSong(const SongData& a, const SongData& b) {
+  const auto userPatterns = [](const SongData& song) {
+    return std::span(song.patterns.Bytes()).first(kAuditionPattern * PatternStore::kPatternBytes);
+  };
   return a.tempo == b.tempo && a.orderList == b.orderList &&
-         a.patterns.Bytes() == b.patterns.Bytes();
+         std::ranges::equal(userPatterns(a), userPatterns(b));
 }
 
 // A module file dropped on the window.

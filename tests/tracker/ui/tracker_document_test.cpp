@@ -282,9 +282,12 @@ class TrackerDocumentTest : public QObject {
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
     QTest::keyClick(t.form.TrackBar1, Qt::Key_PageUp);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv *"));
-    // Back where it was saved is no change.
+    // Back where it was saved is no change, and neither is a sample heard from the palette.
     QTest::keyClick(t.form.TrackBar1, Qt::Key_PageDown);
+    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QCOMPARE(int{t.song().patterns.Cell(kAuditionPattern, 0, 0)}, 3);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
+    QVERIFY(!t.form.SongModified());
   }
 
   // Ctrl+S asks for a name only the first time; "Save mod" and Ctrl+Shift+S always ask,
