@@ -461,11 +461,13 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
 void TForm1::StoreEditedSample(int n, SmpRec sample) {
   SmpRec before = StoreSample(state_->bank, n, std::move(sample));
   undoStack_->push(new SampleCommand(*undoTarget_, n, std::move(before), state_->bank[n]));
-  struct Title {
-    TForm1* form;
-    ~Title() { form->UpdateTitle(); }
-  } title{this};
-  WriteBank(*undoTarget_);
+  try {
+    WriteBank(*undoTarget_);
+  } catch (...) {
+    UpdateTitle();
+    throw;
+  }
+  UpdateTitle();
 }
 
 void TForm1::Image5MouseUp() {
