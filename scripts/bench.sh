@@ -24,3 +24,4 @@ done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
 echo "tracker start to drawn window (ms, 10 runs, sorted): $sorted"
 ./build/bench/finder_window_timing
+bash bench/window_start_stop.sh

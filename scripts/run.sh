@@ -5,18 +5,29 @@
 #   scripts/run.sh render       renders the demo song to run/Kobsnd.wav and run/Kobtap.bin
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+what=${1:-tracker}
+# The first run installs and builds everything. Later ones, on a built tree whose packages
+# were checked after scripts/install-deps.sh last changed, let ninja alone bring the program
+# up to date: the helper scripts would add a few tenths of a second to every start.
+case "$what" in
+  tracker | notefinder) targets=("$what" tonvar) ;;
+  *) targets=(tonvar) ;;
+esac
+if [ -f build/build.ninja ] && [ build/install-deps.stamp -nt scripts/install-deps.sh ]; then
+  ninja -C build "${targets[@]}"
+else
+  bash scripts/build.sh "${targets[@]}"
+fi
 root=$(pwd)
-mkdir -p run
+[ -d run ] || mkdir run
 # The user's bank is never overwritten: it is copied only when the folder has none.
 [ -f run/samples ] || cp data/samples run/samples
 for module in examples/*.tnv; do
-  [ -f "run/$(basename "$module")" ] || cp "$module" run/
+  [ -f "run/${module##*/}" ] || cp "$module" run/
 done
 # The note finder's analysis database is build output: generated once, when missing.
 [ -d run/freqs ] && [ -d run/fft ] || "$root/build/src/cli/tonvar" analyze --out run
 cd run
-what=${1:-tracker}
 case "$what" in
   tracker)
     exec "$root/build/src/tracker/ui/tracker"

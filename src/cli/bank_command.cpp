@@ -1,14 +1,14 @@
 // tonvar make-bank: writes the tuned sample bank chosen from the analysis database.
 #include <ostream>
 
-#include "cli/bank_builder.h"
+#include "bank/bank_builder.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 
 namespace tonvar::cli {
 
 int RunMakeBank(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line(args, {"--db", "--out"}, {"-v"});
+  CommandLine line("make-bank", args, {"--db", "--out"}, {"-v"});
   if (!line.Positional().empty()) throw UsageError("make-bank takes no positional arguments");
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, line.Value("--db").value_or("."));

@@ -86,7 +86,7 @@ void PrintTableLine(std::ostream& out, const SampleLine& line) {
 }  // namespace
 
 int RunBank(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line(args, {"--samples"}, {"--tsv"});
+  CommandLine line("bank", args, {"--samples"}, {"--tsv"});
   if (!line.Positional().empty()) throw UsageError("bank takes no positional arguments");
   SampleBank bank;
   LoadSamples(bank, line.Value("--samples").value_or(kSamplesFileName));

@@ -1,4 +1,4 @@
-// A small reader for "command POSITIONAL... --option VALUE -v" argument lists.
+// The options of each tonvar command, read with CLI11, and the help texts that describe them.
 #pragma once
 
 #include <map>
@@ -16,12 +16,17 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// "--help" among a command's arguments: the program prints the text on stdout and exits 0.
+struct HelpRequest {
+  std::string text;
+};
+
 class CommandLine {
  public:
-  // valueOptions take the next argument; flags take none. Anything else starting with '-'
-  // (but not a lone '-' or a negative number) is a usage error.
-  CommandLine(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
-              const std::set<std::string>& flags);
+  // valueOptions take one value; flags take none. Anything else starting with '-' (but not a
+  // lone '-' or a negative number) is a usage error; "--help" raises a HelpRequest.
+  CommandLine(const std::string& command, const std::vector<std::string>& args,
+              const std::set<std::string>& valueOptions, const std::set<std::string>& flags);
 
   const std::vector<std::string>& Positional() const { return positional_; }
   bool Has(const std::string& name) const;
@@ -36,5 +41,12 @@ class CommandLine {
 };
 
 int ParseIntArgument(const std::string& text, const std::string& what);
+
+// The usage lines of every command, printed after a usage error.
+std::string UsageText();
+// What tonvar --help prints.
+std::string OverviewHelp();
+// What --version prints for the named program.
+std::string VersionText(const std::string& program);
 
 }  // namespace tonvar::cli

@@ -21,28 +21,33 @@ const std::map<std::string, Command>& Commands() {
   return commands;
 }
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  tonvar render MODULE [--from N] [--wav PATH] [--bin PATH] [--samples PATH] [-v]\n"
-    "  tonvar render MODULE --pattern P [--wav PATH] [--bin PATH] [--samples PATH] [-v]\n"
-    "  tonvar audition S [--wav PATH] [--samples PATH] [--tempo T] [-v]\n"
-    "  tonvar analyze [--out DIR] [-v]\n"
-    "  tonvar find [--db DIR] [--notes C1,E1,G1...] [--max-peaks M] [--filter F]\n"
-    "  tonvar list BASE [--db DIR] [--max-peaks M] [--filter F]\n"
-    "  tonvar list --all [--db DIR]\n"
-    "  tonvar make-bank [--db DIR] [--out PATH] [-v]\n"
-    "  tonvar bank [--samples PATH] [--tsv]\n";
-
 }  // namespace
 
 int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     if (args.empty()) throw UsageError("no command given");
-    auto command = Commands().find(args[0]);
-    if (command == Commands().end()) throw UsageError("unknown command " + args[0]);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+      out << OverviewHelp();
+      return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+      out << VersionText("tonvar");
+      return 0;
+    }
+    // "help COMMAND" is "COMMAND --help"; "help" alone is "--help".
+    const bool help = args[0] == "help";
+    if (help && args.size() > 2) throw UsageError("help takes one COMMAND");
+    if (help && args.size() == 1) return RunTonvar({"--help"}, out, err);
+    const std::string& name = help ? args[1] : args[0];
+    auto command = Commands().find(name);
+    if (command == Commands().end()) throw UsageError("unknown command " + name);
+    if (help) return command->second({"--help"}, out, err);
     return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  } catch (const HelpRequest& request) {
+    out << request.text;
+    return 0;
   } catch (const UsageError& e) {
-    err << "tonvar: " << e.what() << "\n" << kUsage;
+    err << "tonvar: " << e.what() << "\n" << UsageText();
     return kExitUsage;
   } catch (const Error& e) {
     out.flush();

@@ -62,7 +62,7 @@ void PrintLinesOf(std::ostream& out, Operation operation) {
 }  // namespace
 
 int RunAnalyze(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line(args, {"--out"}, {"-v"});
+  CommandLine line("analyze", args, {"--out"}, {"-v"});
   if (!line.Positional().empty()) throw UsageError("analyze takes no positional arguments");
   const std::filesystem::path dir = line.Value("--out").value_or(".");
   const auto start = std::chrono::steady_clock::now();
@@ -75,7 +75,7 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream&, std::ostream
 }
 
 int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line(args, {"--db", "--notes", "--max-peaks", "--filter"}, {});
+  CommandLine line("find", args, {"--db", "--notes", "--max-peaks", "--filter"}, {});
   if (!line.Positional().empty()) throw UsageError("find takes no positional arguments");
   const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
   AnalysisDatabase db;
@@ -89,7 +89,7 @@ int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line(args, {"--db", "--max-peaks", "--filter"}, {"--all"});
+  CommandLine line("list", args, {"--db", "--max-peaks", "--filter"}, {"--all"});
   const bool all = line.Has("--all");
   if (all && !line.Positional().empty()) throw UsageError("list --all takes no BASE");
   if (all && (line.Has("--max-peaks") || line.Has("--filter")))

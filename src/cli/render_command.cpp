@@ -22,7 +22,7 @@ void ReportWav(std::ostream& err, const RenderReport& report) {
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line(args, {"--from", "--pattern", "--wav", "--bin", "--samples"}, {"-v"});
+  CommandLine line("render", args, {"--from", "--pattern", "--wav", "--bin", "--samples"}, {"-v"});
   if (line.Positional().size() != 1) throw UsageError("render takes one MODULE");
   if (line.Has("--from") && line.Has("--pattern"))
     throw UsageError("--from and --pattern exclude each other");
@@ -47,7 +47,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
 }
 
 int RunAudition(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line(args, {"--wav", "--samples", "--tempo"}, {"-v"});
+  CommandLine line("audition", args, {"--wav", "--samples", "--tempo"}, {"-v"});
   if (line.Positional().size() != 1) throw UsageError("audition takes one sample number S");
   const int sample = ParseIntArgument(line.Positional()[0], "S");
   TrackerState state;

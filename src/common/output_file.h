@@ -18,7 +18,6 @@ class OutputFile {
 
   // Creates the file or truncates an existing one. An open file is abandoned first.
   void Create(const std::filesystem::path& path);
-  bool IsOpen() const { return fd_ >= 0; }
 
   void Append(std::span<const uint8_t> bytes) {
     if (bytes.size() > buffer_.size() - used_)

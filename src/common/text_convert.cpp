@@ -87,12 +87,15 @@ long double StrToFloat(std::string_view text) {
   if (i != text.size()) throw NotAValidFloat(text);
 
   // strtold reads the C locale's '.' only when LC_NUMERIC is "C"; swap in the local point.
-  const char* localPoint = std::localeconv()->decimal_point;
-  if (localPoint && localPoint[0] && localPoint[0] != '.') {
-    for (char& c : canonical)
-      if (c == '.') c = localPoint[0];
-  }
+  const std::string localPoint = LocaleDecimalSeparator();
+  if (const size_t point = canonical.find('.'); point != std::string::npos)
+    canonical.replace(point, 1, localPoint);
   return std::strtold(canonical.c_str(), nullptr);
+}
+
+std::string LocaleDecimalSeparator() {
+  const char* point = std::localeconv()->decimal_point;
+  return point && point[0] ? point : ".";
 }
 
 }  // namespace tonvar

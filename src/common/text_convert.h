@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tonvar {
@@ -16,5 +17,8 @@ int32_t StrToIntOrHex(std::string_view text);
 // separators) and an optional exponent. Otherwise "'%s' is not a valid floating point value".
 // Parsed to the nearest 80-bit value, as the programs compute in that precision.
 long double StrToFloat(std::string_view text);
+
+// The decimal separator of the user's locale (LC_NUMERIC); "." when the locale names none.
+std::string LocaleDecimalSeparator();
 
 }  // namespace tonvar

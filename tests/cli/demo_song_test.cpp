@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "common/byte_order.h"
 #include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 
@@ -10,8 +11,7 @@ namespace tonvar {
 namespace {
 
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-         uint32_t{bytes[offset + 3]} << 24;
+  return FromLittleEndian<uint32_t>(std::span(bytes).subspan(offset).first<4>());
 }
 
 TEST(DemoSong, RendersWithTheShippedBankToMatchingPreviewAndBinary) {

@@ -3,18 +3,28 @@
 #include <cerrno>
 #include <clocale>
 
+#include "common/byte_order.h"
 #include "common/errors.h"
 #include "common/file_access.h"
 #include "common/output_file.h"
+#include "common/preview_wav.h"
 #include "common/text_convert.h"
 #include "common/text_lines.h"
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
+#include "support/wav_bytes.h"
 
 namespace tonvar {
 namespace {
 
+using testing::RaisesMessage;
 using testing::ReadText;
 using testing::TempDir;
+
+// "'text' complaint"
+std::string Quoted(std::string_view text, std::string_view complaint) {
+  return std::string("'").append(text).append("' ").append(complaint);
+}
 
 TEST(StrToInt, AcceptsBlanksSignAndDigitsOnly) {
   struct Case {
@@ -34,12 +44,8 @@ TEST(StrToInt, AcceptsBlanksSignAndDigitsOnly) {
 
 TEST(StrToInt, RefusesOtherTextsWithTheirQuotedText) {
   for (const char* text : {"", " ", "-", "2,3", "12 ", "1a", "0x10", "2147483648", "1.5"}) {
-    try {
-      StrToInt(text);
-      ADD_FAILURE() << "accepted '" << text << "'";
-    } catch (const ConvertError& e) {
-      EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
-    }
+    EXPECT_TRUE(RaisesMessage<ConvertError>([&] { StrToInt(text); },
+                                            Quoted(text, "is not a valid integer value")));
   }
 }
 
@@ -62,7 +68,9 @@ TEST(StrToFloat, FollowsTheLocalDecimalPointWhenParsing) {
   // A comma locale must not turn "1.5" into 1 through strtold's locale rules.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
+  EXPECT_EQ(LocaleDecimalSeparator(), ".");
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(LocaleDecimalSeparator(), ",");
   EXPECT_EQ(StrToFloat("1.5"), 1.5L);
   EXPECT_EQ(StrToFloat("1,5"), 1.5L);
   std::setlocale(LC_NUMERIC, saved.c_str());
@@ -70,12 +78,8 @@ TEST(StrToFloat, FollowsTheLocalDecimalPointWhenParsing) {
 
 TEST(StrToFloat, RefusesNonNumbers) {
   for (const char* text : {"", "7;9", "1,7,1", "e5", "1e", "abc", "0x1p3", "nan", "1 2"}) {
-    try {
-      StrToFloat(text);
-      ADD_FAILURE() << "accepted '" << text << "'";
-    } catch (const ConvertError& e) {
-      EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid floating point value");
-    }
+    EXPECT_TRUE(RaisesMessage<ConvertError>([&] { StrToFloat(text); },
+                                            Quoted(text, "is not a valid floating point value")));
   }
 }
 
@@ -121,7 +125,6 @@ TEST(OutputFile, AbandonKeepsEverythingAppended) {
   const uint8_t tail[] = {'y', 'z'};
   file.Append(tail);
   file.Abandon();
-  EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(ReadText("out"), text + "yz");
 }
 
@@ -129,16 +132,7 @@ TEST(OutputFile, CreateFailsWithTheUsersMessage) {
   TempDir dir;
   std::filesystem::create_directory("taken");
   OutputFile file;
-  EXPECT_THROW(
-      {
-        try {
-          file.Create("taken");
-        } catch (const InOutError& e) {
-          EXPECT_STREQ(e.what(), "File access denied");
-          throw;
-        }
-      },
-      InOutError);
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { file.Create("taken"); }, "File access denied"));
 }
 
 TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
@@ -162,11 +156,66 @@ TEST(WriteFileAtomically, AFailureLeavesTheOldFileWhole) {
 
 TEST(ReadFileBytes, ReportsMissingFiles) {
   TempDir dir;
-  try {
-    ReadFileBytes("nothing");
-    ADD_FAILURE();
-  } catch (const InOutError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
+  EXPECT_TRUE(RaisesMessage<InOutError>([] { ReadFileBytes("nothing"); }, "File not found"));
+}
+
+TEST(ByteOrder, WritesAndReadsLowByteFirst) {
+  EXPECT_EQ(LittleEndianBytes(uint32_t{1764036}), (std::array<uint8_t, 4>{0xC4, 0xEA, 0x1A, 0x00}));
+  EXPECT_EQ(LittleEndianBytes(uint16_t{2000}), (std::array<uint8_t, 2>{0xD0, 0x07}));
+  const std::array<uint8_t, 4> bytes = {0xFB, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(FromLittleEndian<uint32_t>(bytes), 0xFFFFFFFBu);
+}
+
+TEST(ByteReader, ReadsInOrderAndFailsOnAShortInputWithoutMoving) {
+  const uint8_t bytes[] = {'d', 'a', 't', 'a', 0x2A, 0x00, 0x00, 0x01, 0x10, 0x20, 0x30};
+  ByteReader reader(bytes);
+  EXPECT_EQ(reader.Text(4), "data");
+  EXPECT_EQ(reader.U32(), 0x0100002Au);
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { reader.U32(); }, "Read beyond end of file"));
+  EXPECT_EQ(reader.Remaining(), 3u);
+  EXPECT_EQ(reader.U16(), 0x2010);
+  EXPECT_EQ(reader.Take(1)[0], 0x30);
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { reader.Take(1); }, "Read beyond end of file"));
+  EXPECT_EQ(reader.Take(0).size(), 0u);
+}
+
+TEST(PreviewPcm, ReadsOnlyThePreviewFormat) {
+  using namespace testing;
+  const std::string sound = Samples({0, 2000, -3, 7});
+  struct Case {
+    const char* name;
+    std::string file;
+    bool playable;
+    std::string pcm;
+  };
+  const Case cases[] = {
+      {"preview", PreviewWav({0, 2000, -3, 7}), true, sound},
+      {"chunk before fmt, odd padding",
+       Riff(Chunk("LIST", "abc") + FmtChunk({}) + Chunk("data", sound)), true, sound},
+      {"data claims more than the file holds",
+       Riff(FmtChunk({})) + "data" + std::string("\x10\0\0\0", 4) + sound, true, sound},
+      {"odd data byte dropped", Riff(FmtChunk({}) + Chunk("data", sound + "x")), true, sound},
+      {"empty data", PreviewWav({}), true, ""},
+      {"stereo", Riff(FmtChunk({.channels = 2}) + Chunk("data", sound)), false, ""},
+      {"8 bit", Riff(FmtChunk({.bits = 8}) + Chunk("data", sound)), false, ""},
+      {"22050 Hz", Riff(FmtChunk({.rate = 22050}) + Chunk("data", sound)), false, ""},
+      {"float", Riff(FmtChunk({.format = 3}) + Chunk("data", sound)), false, ""},
+      {"data before fmt", Riff(Chunk("data", sound) + FmtChunk({})), false, ""},
+      {"no data", Riff(FmtChunk({})), false, ""},
+      {"chunk longer than the file", Riff(FmtChunk({})) + "LIST\x40\0\0\0" + sound, false, ""},
+      {"not RIFF", "RIFX" + PreviewWav({1}).substr(4), false, ""},
+      {"not WAVE", PreviewWav({1}).replace(8, 4, "AVI "), false, ""},
+      {"text file", "0\r\n10,0\r\n", false, ""},
+      {"empty file", "", false, ""},
+      {"cut inside fmt", PreviewWav({1}).substr(0, 30), false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto pcm =
+        PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size()));
+    ASSERT_EQ(pcm.has_value(), c.playable) << c.name;
+    if (pcm) {
+      EXPECT_EQ(std::string(pcm->begin(), pcm->end()), c.pcm) << c.name;
+    }
   }
 }
 

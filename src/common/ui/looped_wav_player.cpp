@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <limits>
+#include <memory>
+#include <utility>
 
-#include "common/ui/preview_wav.h"
+#include "common/preview_wav.h"
 
 namespace tonvar::ui {
 
@@ -54,11 +56,12 @@ qint64 LoopingSound::readData(char* data, qint64 maxSize) {
 LoopedWavPlayer::LoopedWavPlayer(QObject* parent) : QObject(parent) {}
 
 LoopedWavPlayer::~LoopedWavPlayer() {
-  Stop();
+  TearDown();
 }
 
 void LoopedWavPlayer::Start(const QString& path) {
-  Stop();
+  const uint64_t request = ++requests_;
+  TearDown();
   noOutput_ = false;
   QByteArray pcm = ReadPcm(path);
   if (pcm.isEmpty()) return;
@@ -71,26 +74,32 @@ void LoopedWavPlayer::Start(const QString& path) {
   format.setSampleFormat(QAudioFormat::Int16);
   if (!device.isFormatSupported(format)) return;
 
-  sink_ = new QAudioSink(device, format, this);
-  sink_->setBufferSize(kBufferBytes);
-  sound_ = new LoopingSound(std::move(pcm), this);
-  sound_->open(QIODevice::ReadOnly);
-  sink_->start(sound_);
-  if (sink_->error() != QAudio::NoError)
-    Stop();
-  else
-    noOutput_ = false;
+  auto sound = std::make_unique<LoopingSound>(std::move(pcm), this);
+  auto sink = std::make_unique<QAudioSink>(device, format, this);
+  sink->setBufferSize(kBufferBytes);
+  sound->open(QIODevice::ReadOnly);
+  sink->start(sound.get());
+  if (sink->error() != QAudio::NoError) return;
+  noOutput_ = false;
+  // A stop or start that got in meanwhile came later than this start, and wins.
+  if (requests_ != request) return;
+  sound_ = sound.release();
+  sink_ = sink.release();
 }
 
 void LoopedWavPlayer::Stop() {
-  if (sink_) {
-    sink_->reset();
-    sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-  }
-  delete sound_;
-  sound_ = nullptr;
+  ++requests_;
+  TearDown();
+}
+
+void LoopedWavPlayer::TearDown() {
+  // Stopping and deleting a sink lets Qt deliver pending events, among them a mouse release
+  // that stops this player again: both are taken out first, so that call finds nothing.
+  std::unique_ptr<LoopingSound> sound(std::exchange(sound_, nullptr));
+  std::unique_ptr<QAudioSink> sink(std::exchange(sink_, nullptr));
+  if (!sink) return;
+  sink->reset();
+  sink->stop();
 }
 
 }  // namespace tonvar::ui

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
+#include <cstdint>
 
 #include "common/ui/preview_player.h"
 
@@ -40,9 +41,14 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   bool NoSoundOutput() const override { return noOutput_; }
 
  private:
+  void TearDown();
+
   bool noOutput_ = false;
   QAudioSink* sink_ = nullptr;
   LoopingSound* sound_ = nullptr;
+  // Counts the calls of Start and Stop: tearing a sink down lets pending events through, and
+  // a start must know whether one of them stopped or started the player meanwhile.
+  uint64_t requests_ = 0;
 };
 
 }  // namespace tonvar::ui

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -11,6 +10,7 @@
 
 #include "common/output_file.h"
 #include "notefinder/analysis/loop_series.h"
+#include "common/text_convert.h"
 #include "tracker/sinks/bit_sink.h"
 #include "tracker/sinks/wav_format.h"
 
@@ -189,8 +189,7 @@ std::string FormatSpectrumFile(const CandidateAnalysis& analysis, char separator
 }
 
 char LocaleFileSeparator() {
-  const char* point = std::localeconv()->decimal_point;
-  return point && point[0] == ',' && point[1] == '\0' ? ',' : '.';
+  return LocaleDecimalSeparator() == "," ? ',' : '.';
 }
 
 void WriteAnalysisDatabase(const std::filesystem::path& dir) {

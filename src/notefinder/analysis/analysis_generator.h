@@ -40,7 +40,9 @@ std::vector<std::string> CandidateBitTexts();
 
 bool IsLyndonWord(std::string_view bits);
 
-// bits holds '0' and '1' only; any other character counts as '1', as in the audition.
+// bits holds '0' and '1' only; any other character counts as '1', as in the audition. The
+// database writer analyses all candidates with shared tables; this single-loop form stays so
+// that one analysis can be checked on its own.
 CandidateAnalysis AnalyseCandidate(std::string_view bits);
 
 // Every candidate, in entry order.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -107,11 +106,6 @@ class MatchIndex {
 
 }  // namespace
 
-std::string LocaleDecimalSeparator() {
-  const char* point = std::localeconv()->decimal_point;
-  return point && point[0] ? point : ".";
-}
-
 std::string DefaultMaxPeaksText() {
   return "2";
 }
@@ -141,15 +135,21 @@ double NextNoteFrequency(double x) {
 
 bool SampleMatchesNote(const AnalysisDatabase& db, const FinderSettings& settings, int entry,
                        double x) {
+  return MatchingPeak(db, settings, entry, x).has_value();
+}
+
+std::optional<PeakRec> MatchingPeak(const AnalysisDatabase& db, const FinderSettings& settings,
+                                    int entry, double x) {
   const AnalysisRec& rec = db.Analysis(entry);
   const Dominance outcome = TestDominance(rec, settings);
   if (IsError(outcome)) Raise(outcome);
-  if (outcome == Dominance::Failed) return false;
+  if (outcome == Dominance::Failed) return std::nullopt;
   const int compared = ComparedPeaks(rec, settings);
   for (int k = 0; k < compared; ++k) {
-    if (PeakNear(rec.Peaks[static_cast<size_t>(k)].Freq, x)) return true;
+    const PeakRec& peak = rec.Peaks[static_cast<size_t>(k)];
+    if (PeakNear(peak.Freq, x)) return peak;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool AnySampleMatches(const AnalysisDatabase& db, const FinderSettings& settings, double x) {
@@ -169,17 +169,22 @@ void FindBases(const AnalysisDatabase& db, FinderSettings& settings, std::string
 
 void SearchBases(const AnalysisDatabase& db, const FinderSettings& settings, const NoteTicks& ticks,
                  std::vector<std::string>& lines) {
+  ForEachListedBase(db, settings, ticks, [&](int base) { lines.push_back(std::to_string(base)); });
+}
+
+void ForEachListedBase(const AnalysisDatabase& db, const FinderSettings& settings,
+                       const NoteTicks& ticks, const std::function<void(int base)>& listed) {
   const MatchIndex index(db, settings);
   for (int base = 1; base <= kMaxBase; ++base) {
     double x = base;
-    bool listed = true;
-    for (int k = 0; k < NoteCount && listed; ++k) {
+    bool allMatch = true;
+    for (int k = 0; k < NoteCount && allMatch; ++k) {
       const bool ticked = ticks[static_cast<size_t>(k)];
       // An unticked note can only matter by raising the index's error.
-      if ((ticked || index.MayFail()) && !index.AnyMatch(x) && ticked) listed = false;
+      if ((ticked || index.MayFail()) && !index.AnyMatch(x) && ticked) allMatch = false;
       x = NextNoteFrequency(x);
     }
-    if (listed) lines.push_back(std::to_string(base));
+    if (allMatch) listed(base);
   }
 }
 

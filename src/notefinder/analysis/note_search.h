@@ -9,6 +9,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +59,13 @@ double NextNoteFrequency(double x);
 // floating point operation". MaxPeaks below 1 and PeakCount above 51 are range errors.
 bool SampleMatchesNote(const AnalysisDatabase& db, const FinderSettings& settings, int entry,
                        double x);
-// Tries the entries in order and stops at the first match, or the first error.
+// The same test, answering with the first compared peak that lies near x, or nothing when the
+// entry does not match.
+std::optional<PeakRec> MatchingPeak(const AnalysisDatabase& db, const FinderSettings& settings,
+                                    int entry, double x);
+// Tries the entries in order and stops at the first match, or the first error. The search
+// answers through an index instead; this literal walk stays as the definition that the tests
+// hold the index to.
 bool AnySampleMatches(const AnalysisDatabase& db, const FinderSettings& settings, double x);
 
 // The search: clears lines, reads the settings, then appends every base 1..kMaxBase whose
@@ -70,6 +78,10 @@ void FindBases(const AnalysisDatabase& db, FinderSettings& settings, std::string
 // The search proper, with settings already read; appends to lines.
 void SearchBases(const AnalysisDatabase& db, const FinderSettings& settings, const NoteTicks& ticks,
                  std::vector<std::string>& lines);
+// The search proper as numbers: hands each listed base to listed, in increasing order, as it
+// is found.
+void ForEachListedBase(const AnalysisDatabase& db, const FinderSettings& settings,
+                       const NoteTicks& ticks, const std::function<void(int base)>& listed);
 
 // The listing for a base: reads the base (a bad one changes nothing), clears lines, reads the
 // settings, then for each note appends "Notek: (frequency)" and a line "   Bits" per
@@ -85,8 +97,5 @@ void ListAllSamples(const AnalysisDatabase& db, std::vector<std::string>& lines)
 // separator only when a fraction remains. The first form uses the locale's separator.
 std::string FrequencyText(double x);
 std::string FrequencyText(double x, std::string_view separator);
-
-// The locale's decimal separator.
-std::string LocaleDecimalSeparator();
 
 }  // namespace tonvar

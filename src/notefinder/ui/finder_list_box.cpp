@@ -1,5 +1,8 @@
 #include "notefinder/ui/finder_list_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
 
@@ -37,6 +40,10 @@ void FinderListBox::SetLines(const std::vector<std::string>& lines) {
   addItems(texts);
 }
 
+void FinderListBox::SetCopiedText(std::function<std::string(std::string_view)> copiedText) {
+  copiedText_ = std::move(copiedText);
+}
+
 void FinderListBox::mousePressEvent(QMouseEvent* event) {
   const int before = ItemIndex();
   QListWidget::mousePressEvent(event);
@@ -59,6 +66,16 @@ void FinderListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FinderListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    const int chosen = ItemIndex();
+    if (chosen != -1) {
+      const std::string line = Line(chosen);
+      QGuiApplication::clipboard()->setText(
+          QString::fromStdString(copiedText_ ? copiedText_(line) : line));
+    }
+    event->accept();
+    return;
+  }
   const int before = ItemIndex();
   QListWidget::keyPressEvent(event);
   if (ItemIndex() != before) emit Click();

@@ -4,7 +4,9 @@
 
 #include <QListWidget>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonvar::notefinder {
@@ -30,6 +32,8 @@ class FinderListBox : public QListWidget {
   std::string Line(int index) const;
   // Replaces every line; afterwards no line is chosen.
   void SetLines(const std::vector<std::string>& lines);
+  // What the copy key puts on the clipboard for the chosen line: the line itself unless set.
+  void SetCopiedText(std::function<std::string(std::string_view line)> copiedText);
 
  signals:
   // A press on a line, or a change of the chosen line by mouse or keyboard. Lines replaced by
@@ -42,6 +46,9 @@ class FinderListBox : public QListWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::function<std::string(std::string_view line)> copiedText_;
 };
 
 }  // namespace tonvar::notefinder

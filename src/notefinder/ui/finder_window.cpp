@@ -8,7 +8,7 @@
 #include "common/text_convert.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
-#include "notefinder/ui/memo_lines.h"
+#include "notefinder/analysis/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
 #include "tracker/sinks/wav_format.h"
 #include "tracker/sinks/wav_preview_sink.h"
@@ -100,6 +100,10 @@ void TForm1::ConnectHandlers() {
   connect(ListBox1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::ListBox1DblClick); });
   connect(memo1, &FinderListBox::Click, this, [this] { Run(&TForm1::memo1DblClick); });
   connect(memo1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::memo1DblClick); });
+  // A sample line is copied as its bits alone, ready to paste into the tracker's editor.
+  memo1->SetCopiedText([](std::string_view line) {
+    return std::string(IsSampleLine(line) ? SampleLineBits(line) : line);
+  });
   connect(Image1, &ui::RetainedImage::MousePressed, this,
           [this] { Run(&TForm1::Image1MouseDown); });
   connect(Image1, &ui::RetainedImage::MouseReleased, this, [this] { Run(&TForm1::Image1MouseUp); });

@@ -1,12 +1,33 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
+#include <QIcon>
+
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
+#include "common/ui/window_start.h"
 #include "notefinder/ui/finder_window.h"
 
+namespace {
+
+const tonvar::ui::WindowProgram kFinder = {
+    "tonvar-notefinder",
+    "The Tonvar note finder searches the analysis database of 2538 bit loops (freqs/, fft/)\n"
+    "for base frequencies at which chosen semitones all have in-tune loops.",
+    "[-h|--help] [--version]",
+    {"freqs", "fft"},
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto code = tonvar::ui::AnswerInfoOptions(kFinder, argc, argv)) return *code;
   // No title of its own: reports carry the program's name.
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("notefinder"));
+  if (auto code = tonvar::ui::ReadStartRequest(kFinder, app.arguments()).exitCode) return *code;
+  // Ties the window to its menu entry and icon, where those are installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tonvar.notefinder"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
+  tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
   tonvar::notefinder::TForm1 form1(player);
   form1.show();

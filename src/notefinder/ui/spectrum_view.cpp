@@ -3,9 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
-#include <cmath>
-
-#include "common/errors.h"
 
 namespace tonvar::notefinder {
 
@@ -34,34 +31,11 @@ void DrawColumn(QImage& view, int x, int32_t y, QRgb colour) {
 
 }  // namespace
 
-int32_t RoundToInt32(long double value) {
-  // The default rounding mode is to nearest with halves to even.
-  if (!std::isfinite(value)) throw InvalidFloatOperation();
-  const long double rounded = std::nearbyint(value);
-  if (std::fabs(rounded) >= 0x1p63L) throw InvalidFloatOperation();
-  if (rounded < INT32_MIN || rounded > INT32_MAX) throw RangeError();
-  return static_cast<int32_t>(rounded);
-}
-
-int32_t MarkerColumn(long double frequency) {
-  return RoundToInt32(frequency / kValuesPerColumn);
-}
-
 void DrawSpectrum(QImage& view, const AnalysisDatabase& db, int entry, int32_t markerX) {
-  const AnalysisRec& rec = db.Analysis(entry);
-  const Spectrum& values = db.SpectrumOf(entry);
   view.fill(QColor(kBackground));
-
-  const long double fullScale = rec.Peaks[0].Amp;
-  if (fullScale == 0) throw FloatDivisionByZero();
-  // Divided first, then multiplied, as the rows were always computed.
-  const long double perUnit = kBaseline / fullScale;
-  for (int x = 0; x < kViewWidth; ++x) {
-    const double a = values[static_cast<size_t>(kValuesPerColumn * x)];
-    const double b = values[static_cast<size_t>(kValuesPerColumn * x + 1)];
-    const double v = a > b ? a : b;
-    DrawColumn(view, x, RoundToInt32(kBaseline - perUnit * v), kSpectrumPen);
-  }
+  const ColumnEnds ends = SpectrumColumnEnds(db, entry);
+  for (int x = 0; x < kViewWidth; ++x)
+    DrawColumn(view, x, ends[static_cast<size_t>(x)], kSpectrumPen);
 
   // A three-pixel-wide, two-row outline with nothing inside.
   for (int64_t x = int64_t{markerX} - 1; x <= int64_t{markerX} + 1; ++x) {

@@ -1,5 +1,6 @@
 #include "tracker/edit/sample_edits.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "common/errors.h"
@@ -7,15 +8,45 @@
 
 namespace tonvar {
 
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+// The character that starts text, quoted, or its code when it cannot be seen.
+std::string NameCharacter(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x20 || lead == 0x7f) {
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", lead);
+    return code;
+  }
+  // A character beyond ASCII is a lead byte and the continuation bytes behind it.
+  size_t length = 1;
+  while (lead >= 0x80 && length < text.size() && (text[length] & 0xC0) == 0x80) ++length;
+  return "\"" + std::string(text.substr(0, length)) + "\"";
+}
+
+}  // namespace
+
 int32_t LoopFromText(std::string_view text) {
   return StrToIntOrHex(text);
 }
 
-SmpRec CheckSampleEdit(std::string text, std::string_view loopText) {
-  if (text.find_first_of(",\r\n") != std::string::npos)
+std::string CleanSampleText(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  const size_t bad = text.find_first_not_of("01");
+  if (bad == std::string_view::npos) return std::string(text);
+  if (text[bad] == ',' || text[bad] == '\r' || text[bad] == '\n')
     throw Error(
         "A sample cannot hold a comma or a line break: the samples file keeps one sample "
         "per line, with its loop behind a comma");
+  throw Error("A sample holds only 0 and 1, not " + NameCharacter(text.substr(bad)));
+}
+
+SmpRec CheckSampleEdit(std::string text, std::string_view loopText) {
+  text = CleanSampleText(text);
   if (text.empty()) throw Error("A sample needs at least one character");
   const int32_t loop = LoopFromText(loopText);
   const int32_t last = static_cast<int32_t>(text.size()) - 1;

@@ -14,9 +14,15 @@ namespace tonvar {
 // digits behind "$" or "0x". Otherwise "'%s' is not a valid integer value".
 int32_t LoopFromText(std::string_view text);
 
+// A typed or pasted bit text as a sample keeps it: without the blanks around it (a loop copied
+// from a list comes with its indent). Anything else in it that is not 0 or 1 is an Error: a
+// comma or a line break (the bank file keeps one sample per line and a loop behind a comma),
+// or another character, which the message names.
+std::string CleanSampleText(std::string_view text);
+
 // The sample an edit stores, or an Error whose message says why it cannot be stored: a text
-// holding a comma or a line break (the bank file keeps one sample per line and a loop behind
-// a comma), an empty text, a loop that is no integer or lies outside 0 .. length - 1.
+// that CleanSampleText refuses or leaves empty, a loop that is no integer or lies outside
+// 0 .. length - 1 of the cleaned text.
 SmpRec CheckSampleEdit(std::string text, std::string_view loopText);
 
 // Puts sample into entry index of the bank as it is and returns the entry it replaced.

@@ -32,9 +32,6 @@ class TapeBinarySink final : public BitSink {
   void Close() override;
   void Abandon() noexcept override { file_.Abandon(); }
 
-  uint8_t PendingByte() const { return pendingByte_; }
-  uint8_t PendingBits() const { return pendingBits_; }
-
  private:
   void Push(uint8_t bit) {
     pendingByte_ = static_cast<uint8_t>(pendingByte_ * 2 + bit);

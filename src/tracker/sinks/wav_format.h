@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/byte_order.h"
+
 namespace tonvar {
 
 inline constexpr const char* kPreviewFileName = "Kobsnd.wav";
@@ -36,9 +38,10 @@ constexpr PulseShape kOnePulse{21, 20};
 template <PulseShape shape>
 constexpr std::array<uint8_t, shape.Bytes()> PulseBytes() {
   std::array<uint8_t, shape.Bytes()> bytes{};
+  constexpr auto level = LittleEndianBytes(static_cast<uint16_t>(kPulseLevel));
   for (int i = shape.silentSamples; i < shape.Samples(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(kPulseLevel & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(kPulseLevel >> 8);
+    bytes[2 * i] = level[0];
+    bytes[2 * i + 1] = level[1];
   }
   return bytes;
 }

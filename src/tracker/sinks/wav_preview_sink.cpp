@@ -1,13 +1,14 @@
 #include "tracker/sinks/wav_preview_sink.h"
 
+#include "common/byte_order.h"
 #include "common/errors.h"
 
 namespace tonvar {
 
 namespace {
-std::array<uint8_t, 4> LittleEndian32(uint64_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+// The writer stops before the data outgrows the size fields.
+std::array<uint8_t, 4> SizeField(uint64_t value) {
+  return LittleEndianBytes(static_cast<uint32_t>(value));
 }
 }  // namespace
 
@@ -19,8 +20,8 @@ void WavPreviewSink::Open() {
 
 void WavPreviewSink::Close() {
   uint64_t size = file_.Size();
-  file_.WriteAt(kDataSizeOffset, LittleEndian32(size - kWavHeaderSize));
-  file_.WriteAt(kRiffSizeOffset, LittleEndian32(size - 8));
+  file_.WriteAt(kDataSizeOffset, SizeField(size - kWavHeaderSize));
+  file_.WriteAt(kRiffSizeOffset, SizeField(size - 8));
   file_.Close();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_order.h"
 #include "common/file_access.h"
 
 namespace tonvar {
@@ -30,9 +31,8 @@ std::vector<uint8_t> EncodeModule(SongData& song) {
   song.orderListImage[entries] = kOrderListEnd;
 
   std::vector<uint8_t> bytes(kModuleSize);
-  uint32_t tempo = static_cast<uint32_t>(static_cast<int32_t>(song.tempo));
-  for (int i = 0; i < 4; ++i)
-    bytes[kModuleTempoOffset + i] = static_cast<uint8_t>(tempo >> (8 * i));
+  const auto tempo = LittleEndianBytes(static_cast<uint32_t>(static_cast<int32_t>(song.tempo)));
+  std::copy(tempo.begin(), tempo.end(), bytes.begin() + kModuleTempoOffset);
   std::copy(song.patterns.Bytes().begin(), song.patterns.Bytes().end(),
             bytes.begin() + kModulePatternsOffset);
   std::copy(song.orderListImage.begin(), song.orderListImage.end(),
@@ -40,18 +40,33 @@ std::vector<uint8_t> EncodeModule(SongData& song) {
   return bytes;
 }
 
+namespace {
+
+// A cell outside the bank can be neither drawn nor played: refusing the module before it
+// replaces anything keeps a damaged file from leaving a half-loaded song and view. Block 4
+// is only kept, never drawn or played, so it may hold anything.
+void CheckChannelCells(std::span<const uint8_t> patterns) {
+  for (int pattern = 0; pattern < kPatternCount; ++pattern)
+    for (int block = 0; block < kChannelCount; ++block)
+      for (int row = 0; row < kRowsPerPattern; ++row)
+        if (patterns[static_cast<size_t>(PatternStore::Offset(pattern, block, row))] >=
+            kSampleCount)
+          throw RangeError();
+}
+
+}  // namespace
+
 void DecodeModule(SongData& song, std::span<const uint8_t> bytes) {
-  if (bytes.size() < static_cast<size_t>(kModuleSize)) throw ReadBeyondEndOfFile();
-  auto image = bytes.subspan(kModuleOrderListOffset, kOrderListImageSize);
+  ByteReader reader(bytes);
+  const int32_t tempo = static_cast<int32_t>(reader.U32());
+  const auto patterns = reader.Take(PatternStore::kSize);
+  const auto image = reader.Take(kOrderListImageSize);
   auto end = std::find(image.begin(), image.end(), kOrderListEnd);
   if (end == image.end()) throw RangeError();
+  CheckChannelCells(bytes.subspan(kModulePatternsOffset, PatternStore::kSize));
 
-  uint32_t rawTempo = 0;
-  for (int i = 0; i < 4; ++i) rawTempo |= uint32_t{bytes[kModuleTempoOffset + i]} << (8 * i);
-  int32_t tempo = static_cast<int32_t>(rawTempo);
   song.tempo = std::clamp(tempo, 0, kMaxTempo);
-  std::copy_n(bytes.begin() + kModulePatternsOffset, PatternStore::kSize,
-              song.patterns.Bytes().begin());
+  std::copy(patterns.begin(), patterns.end(), song.patterns.Bytes().begin());
   std::copy(image.begin(), image.end(), song.orderListImage.begin());
   song.orderList.assign(image.begin(), end);
 }

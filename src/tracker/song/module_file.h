@@ -20,8 +20,8 @@ constexpr int kMaxSavedOrderEntries = kOrderListImageSize - 1;
 // entries, or an entry outside 0..255, is a range error before anything is written.
 std::vector<uint8_t> EncodeModule(SongData& song);
 // Reads a module into the song, all or nothing: a short file fails with "Read beyond end of
-// file", an order list without a terminator with "Range check error", and the song is then
-// unchanged. Bytes behind the 32825th are ignored.
+// file", an order list without a terminator or a channel cell outside 0..47 with "Range check
+// error", and the song is then unchanged. Bytes behind the 32825th are ignored.
 void DecodeModule(SongData& song, std::span<const uint8_t> bytes);
 
 void SaveModule(SongData& song, const std::filesystem::path& path);

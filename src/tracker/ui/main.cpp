@@ -1,15 +1,36 @@
 // The tracker program: the main window over the song, looped previews through the sound server.
+#include <QIcon>
+
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
+#include "common/ui/window_start.h"
 #include "tracker/ui/tracker_window.h"
 
+namespace {
+
+const tonvar::ui::WindowProgram kTracker = {
+    "tonvar-tracker",
+    "Tonvar Tracker composes one-bit songs: patterns of 64 rows in 4 channels of bit-text\n"
+    "samples, previewed as a looped pulse WAV (Kobsnd.wav) and compiled to Kobtap.bin.",
+    "[MODULE] [-h|--help] [--version]",
+    {"samples"},
+    true,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto code = tonvar::ui::AnswerInfoOptions(kTracker, argc, argv)) return *code;
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  const auto request = tonvar::ui::ReadStartRequest(kTracker, app.arguments());
+  if (request.exitCode) return *request.exitCode;
+  // Ties the window to its menu entry and icon, where those are installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tonvar.tracker"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.tracker")));
+  tonvar::ui::EnterWorkingFolder(kTracker);
   tonvar::ui::LoopedWavPlayer player;
   tonvar::tracker::TForm1 form1(player);
-  // "tracker song.tnv" opens that module; the bank still comes from the working folder.
-  if (const QStringList args = QApplication::arguments(); args.size() > 1)
-    form1.OpenModuleAtStart(args.at(1));
+  if (!request.module.isEmpty()) form1.OpenAfterActivation(request.module);
   form1.show();
   return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -11,6 +12,29 @@
 #include "tracker/edit/sample_edits.h"
 
 namespace tonvar::tracker {
+
+namespace {
+
+// The memo reads a paste or a drop itself: plain text only, cleaned as a sample keeps it.
+// Qt's own reader is never reached: in Qt 6.4 it takes the first offered format without
+// asking whether there is one, and a clipboard whose program has ended offers none.
+class SampleMemo final : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return source != nullptr && source->hasFormat(QStringLiteral("text/plain"));
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!canInsertFromMimeData(source)) return;
+    ui::RunHandler([&] {
+      insertPlainText(QString::fromStdString(CleanSampleText(source->text().toStdString())));
+    });
+  }
+};
+
+}  // namespace
 
 TForm5::TForm5(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -21,7 +45,7 @@ TForm5::TForm5(QWidget* parent)
   setFixedSize(500, 146);
   move(218, 126);
 
-  Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+  Memo1 = new SampleMemo(QStringLiteral("Memo1"), this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(8, 8, 433, 113);
   QFont mono(QStringLiteral("Courier New"), 10);

@@ -306,13 +306,10 @@ void TForm1::showEvent(QShowEvent* event) {
   activated_ = true;
   QTimer::singleShot(0, this, [this] {
     Run(&TForm1::FormActivate);
-    if (moduleAtStart_ && ComboBox1->count() > 0)
-      ui::RunHandler([this] { OpenModule(*std::exchange(moduleAtStart_, std::nullopt)); });
+    // Opened whether or not the bank could be read: the song does not need it.
+    if (!startModule_.isEmpty())
+      ui::RunHandler([this] { OpenModule(std::exchange(startModule_, QString())); });
   });
-}
-
-void TForm1::OpenModuleAtStart(const QString& name) {
-  moduleAtStart_ = name;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -444,10 +441,14 @@ void TForm1::Button17Click() {
 void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
   editing_.currentSample = std::clamp(CellAt(x), 0, kSampleCount - 1);
   if (button == Qt::LeftButton) {
+    paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
     NeedBank();
-    StartPreview(AuditionSample(*state_, editing_.currentSample));
+    const RenderReport report = AuditionSample(*state_, editing_.currentSample);
+    // Stopping a sound lets pending events through: a quick tap's release may already have
+    // come, and then the sound is over before it started.
+    if (paletteHeld_) StartPreview(report);
   } else if (editing_.currentSample != 0) {
     const int n = editing_.currentSample;
     NeedBank();
@@ -471,6 +472,7 @@ void TForm1::StoreEditedSample(int n, SmpRec sample) {
 }
 
 void TForm1::Image5MouseUp() {
+  paletteHeld_ = false;
   player_.Stop();
 }
 

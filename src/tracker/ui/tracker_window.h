@@ -79,8 +79,9 @@ class TForm1 : public QWidget {
   bool SongModified() const;
   bool BankUnsaved() const { return undoTarget_->bankUnsaved; }
 
-  // Opens the module named on the command line, once the window is up and the bank loaded.
-  void OpenModuleAtStart(const QString& name);
+  // Loads the module at path once the first activation is done, as "Load mod" would; for a
+  // module named on the command line.
+  void OpenAfterActivation(const QString& path) { startModule_ = path; }
 
   // The controls, named as the form names them.
   ui::RetainedImage* Image1;
@@ -202,13 +203,14 @@ class TForm1 : public QWidget {
   TForm5* form5_ = nullptr;
   bool activated_ = false;
   bool bankLoaded_ = false;
+  bool paletteHeld_ = false;  // from a left press on the palette to the release
+  QString startModule_;
 
   std::unique_ptr<SaveQuestion> boxQuestion_;
   SaveQuestion* question_ = nullptr;
   std::unique_ptr<UndoTarget> undoTarget_;
   QUndoStack* undoStack_ = nullptr;
   QString moduleFile_;
-  std::optional<QString> moduleAtStart_;
   // The song as last loaded or saved: what "modified" compares with.
   SongData savedSong_;
   // The pattern as it was when the stroke's button went down.

@@ -1,4 +1,4 @@
-// The shared window parts: reading preview WAVs, the looping sound, the player's silence on
+// The shared window parts: the looping sound, the player's silence on
 // what it cannot play, the central error report and the retained image control.
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -10,26 +10,15 @@
 
 #include "common/errors.h"
 #include "common/ui/looped_wav_player.h"
-#include "common/ui/preview_wav.h"
 #include "common/ui/retained_image.h"
 #include "common/ui/tonvar_application.h"
-#include "common/ui/wav_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wav_bytes.h"
 
 namespace tonvar::ui {
 namespace {
 
-using namespace tonvar::ui::testing;
-
-std::optional<std::vector<uint8_t>> Pcm(const std::string& file) {
-  auto pcm = PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-  if (!pcm) return std::nullopt;
-  return std::vector<uint8_t>(pcm->begin(), pcm->end());
-}
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
+using namespace tonvar::testing;
 
 // A widget whose press handler fails half-way, as an event handler of a window may.
 class FailingWidget : public QWidget {
@@ -56,44 +45,6 @@ class CommonUiTest : public QObject {
     qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(runtime_.path()) + "/none");
   }
   void cleanup() { SetErrorHook({}); }
-
-  void previewPcmReadsOnlyThePreviewFormat_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("playable");
-    QTest::addColumn<QByteArray>("pcm");
-    auto row = [](const char* name, const std::string& file, bool playable,
-                  const std::string& pcm = {}) {
-      QTest::newRow(name) << QByteArray::fromStdString(file) << playable
-                          << QByteArray::fromStdString(pcm);
-    };
-    const std::string sound = Samples({0, 2000, -3, 7});
-    row("preview", PreviewWav({0, 2000, -3, 7}), true, sound);
-    row("chunk before fmt, odd padding",
-        Riff(Chunk("LIST", "abc") + FmtChunk({}) + Chunk("data", sound)), true, sound);
-    row("data claims more than the file holds",
-        Riff(FmtChunk({})) + "data" + std::string("\x10\0\0\0", 4) + sound, true, sound);
-    row("odd data byte dropped", Riff(FmtChunk({}) + Chunk("data", sound + "x")), true, sound);
-    row("empty data", PreviewWav({}), true, "");
-    row("stereo", Riff(FmtChunk({.channels = 2}) + Chunk("data", sound)), false);
-    row("8 bit", Riff(FmtChunk({.bits = 8}) + Chunk("data", sound)), false);
-    row("22050 Hz", Riff(FmtChunk({.rate = 22050}) + Chunk("data", sound)), false);
-    row("float", Riff(FmtChunk({.format = 3}) + Chunk("data", sound)), false);
-    row("data before fmt", Riff(Chunk("data", sound) + FmtChunk({})), false);
-    row("no data", Riff(FmtChunk({})), false);
-    row("not RIFF", "RIFX" + PreviewWav({1}).substr(4), false);
-    row("not WAVE", PreviewWav({1}).replace(8, 4, "AVI "), false);
-    row("text file", "0\r\n10,0\r\n", false);
-    row("empty file", "", false);
-    row("cut inside fmt", PreviewWav({1}).substr(0, 30), false);
-  }
-  void previewPcmReadsOnlyThePreviewFormat() {
-    QFETCH(QByteArray, file);
-    QFETCH(bool, playable);
-    QFETCH(QByteArray, pcm);
-    auto result = Pcm(file.toStdString());
-    QCOMPARE(result.has_value(), playable);
-    if (playable) QCOMPARE(*result, Bytes(pcm.toStdString()));
-  }
 
   void loopingSoundStartsOverAtItsEnd() {
     LoopingSound sound(QByteArray("abcdef"), nullptr);

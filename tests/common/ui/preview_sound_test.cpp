@@ -1,5 +1,6 @@
 // The real player makes sound: a private sound server with a null output is recorded from its
 // monitor while a preview loops, after another start replaces it, and after the stop.
+#include <QAudioSink>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,13 +16,13 @@
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
-#include "common/ui/wav_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wav_bytes.h"
 
 namespace tonvar::ui {
 namespace {
 
-using namespace tonvar::ui::testing;
+using namespace tonvar::testing;
 
 constexpr int kRate = 44100;
 
@@ -143,6 +144,57 @@ class PreviewSoundTest : public QObject {
     const auto after = BlockPeaks(recording, stop + margin, end, block);
     QVERIFY2(after.size() >= 4, qPrintable(Describe(after)));
     for (int peak : after) QVERIFY2(peak < 100, qPrintable(Describe(after)));
+  }
+
+  // Deleting a sink lets Qt deliver pending events: a mouse release queued while the sound
+  // played reaches the window inside Stop, or inside the Stop with which Start replaces a
+  // sound, and stops the player again. A handler of the sink's own state signal re-enters the
+  // same way, and a queued press starts a new sound there. None may touch the sink being torn
+  // down, and the call that came last decides whether a sound plays afterwards.
+  void stopOrStartFromInsideStop_data() {
+    QTest::addColumn<bool>("queued");  // else from the sink's state signal
+    QTest::addColumn<bool>("outerStarts");
+    QTest::addColumn<bool>("innerStarts");
+    QTest::newRow("queued release inside Stop") << true << false << false;
+    QTest::newRow("stop on the sink's state signal") << false << false << false;
+    QTest::newRow("queued press inside Stop") << true << false << true;
+    QTest::newRow("queued release inside Start") << true << true << false;
+    QTest::newRow("queued press inside Start") << true << true << true;
+  }
+  void stopOrStartFromInsideStop() {
+    QFETCH(bool, queued);
+    QFETCH(bool, outerStarts);
+    QFETCH(bool, innerStarts);
+    tonvar::testing::TempDir dir;
+    tonvar::testing::WriteBytes("low.wav", PreviewWav(PulseTrain(100, 2000, kRate / 10)));
+    LoopedWavPlayer player;
+    player.Start("low.wav");
+    QVERIFY2(player.IsPlaying(), "the player found no sound device");
+
+    bool inside = false;
+    int reentries = 0;
+    const auto reenter = [&] {
+      if (!inside || reentries++ > 0) return;
+      if (innerStarts)
+        player.Start("low.wav");
+      else
+        player.Stop();
+    };
+    if (queued)
+      QMetaObject::invokeMethod(&player, reenter, Qt::QueuedConnection);
+    else
+      connect(player.findChild<QAudioSink*>(), &QAudioSink::stateChanged, &player, reenter);
+    inside = true;
+    if (outerStarts)
+      player.Start("low.wav");
+    else
+      player.Stop();
+    inside = false;
+    QCOMPARE(reentries, 1);  // the event came inside the call, not afterwards
+    QCOMPARE(player.IsPlaying(), innerStarts);
+    QCOMPARE(player.findChildren<QAudioSink*>().size(), innerStarts ? 1 : 0);
+    player.Stop();
+    QVERIFY(!player.IsPlaying());
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
@@ -211,12 +212,8 @@ TEST(AnalysisFiles, WrittenDatabaseLoadsBackExactlyWithEitherSeparator) {
 TEST(AnalysisFiles, DirectoryBlockedByAFileFailsWithTheIoMessage) {
   TempDir dir;
   testing::WriteBytes("taken", std::string("a file, not a directory"));
-  try {
-    WriteAnalysisDatabase("taken");
-    FAIL() << "no error";
-  } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()), "File not found");
-  }
+  EXPECT_TRUE(
+      testing::RaisesMessage<InOutError>([] { WriteAnalysisDatabase("taken"); }, "File not found"));
   EXPECT_EQ(testing::ReadText("taken"), "a file, not a directory");
 }
 

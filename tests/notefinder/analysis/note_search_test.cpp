@@ -129,12 +129,15 @@ TEST(SampleMatchesNote, FollowsTheDominanceAndDistanceRules) {
        1,
        2147483647.0 + 8 - std::ldexp(1.0, -21),
        true},
+      // 8 - 2^-51: a subtraction in doubles rounds it to 8.
+      {"a distance only 80 bits hold", {{-5, 1}}, 1, 1, 3 - std::ldexp(1.0, -51), true},
   };
   for (const Case& c : cases) {
     AnalysisDatabase db;
     SetPeaks(db, 5, c.peaks);
     const FinderSettings settings{c.maxPeaks, c.filter};
     EXPECT_EQ(SampleMatchesNote(db, settings, 5, c.x), c.matches) << c.what;
+    EXPECT_EQ(MatchingPeak(db, settings, 5, c.x).has_value(), c.matches) << c.what;
   }
 
   AnalysisDatabase db;
@@ -144,6 +147,32 @@ TEST(SampleMatchesNote, FollowsTheDominanceAndDistanceRules) {
   EXPECT_TRUE(SampleMatchesNote(db, {51, 1.7}, 1, 2000)) << "51 peaks, no dominance test";
   EXPECT_TRUE(SampleMatchesNote(db, {60, 1.7}, 1, 2000)) << "MaxPeaks above 51";
   EXPECT_FALSE(SampleMatchesNote(db, {50, 1.7}, 1, 2000)) << "peak 51 is stronger than peak 50";
+}
+
+TEST(MatchingPeak, IsTheFirstComparedPeakNearTheNote) {
+  AnalysisDatabase db;
+  SetPeaks(db, 3, {{300, 10}, {104, 5}, {98, 4}, {101, 1}});
+  const FinderSettings settings{3, 1};
+  EXPECT_EQ(MatchingPeak(db, settings, 3, 100)->Freq, 104);  // not the nearer 98 or 101
+  EXPECT_EQ(MatchingPeak(db, settings, 3, 296)->Freq, 300);
+  EXPECT_FALSE(MatchingPeak(db, settings, 3, 200).has_value());
+  EXPECT_EQ(MatchingPeak(db, settings, 3, 92)->Freq, 98);
+  EXPECT_FALSE(MatchingPeak(db, {2, 1}, 3, 92).has_value());  // the third is not compared
+}
+
+TEST(ForEachListedBase, GivesTheSearchsBasesAsNumbersInOrder) {
+  AnalysisDatabase db;
+  SetPeaks(db, 1, {{100, 1}});
+  SetPeaks(db, 2, {{212, 1}});
+  NoteTicks ticks{};
+  ticks[0] = ticks[12] = true;  // C1 and C2: a base near 100 with its octave near 200
+  std::vector<int> bases;
+  ForEachListedBase(db, {}, ticks, [&](int base) { bases.push_back(base); });
+  std::vector<std::string> lines;
+  SearchBases(db, {}, ticks, lines);
+  ASSERT_EQ(bases, (std::vector<int>{102, 103, 104, 105, 106, 107}));
+  for (size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(lines[i], std::to_string(bases[i]));
+  EXPECT_EQ(lines.size(), bases.size());
 }
 
 TEST(SampleMatchesNote, ZeroFilterFailsOnlyWhereTheTestIsReached) {

@@ -1,5 +1,6 @@
 // The finder's window driven through its controls: the state after start, the search and the
 // listings, choosing lines, the audition through a fake player, and the central error reports.
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_convert.h"
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/analysis_generator.h"
@@ -399,6 +401,25 @@ class FinderWindowTest : public QObject {
     ClickLine(form.memo1, note18 + 1);
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("000011"));
     QCOMPARE(form.Image1->Image(), before);
+    QCOMPARE(reports.messages, QStringList());
+  }
+
+  // The copy key copies a sample line's bits alone, any other line as it is.
+  void copyTakesTheBitsOfASampleLine() {
+    Reports reports;
+    Window w;
+    w.form.memo1->SetLines({"Note1: (57)", "   000011", "   1 "});
+    w.form.ListBox1->SetLines({"57"});
+    const auto copied = [](QListWidget* box, int row) {
+      QGuiApplication::clipboard()->setText("before");
+      ClickLine(box, row);
+      QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+      return QGuiApplication::clipboard()->text();
+    };
+    QCOMPARE(copied(w.form.memo1, 1), QString("000011"));
+    QCOMPARE(copied(w.form.memo1, 2), QString("1"));
+    QCOMPARE(copied(w.form.memo1, 0), QString("Note1: (57)"));
+    QCOMPARE(copied(w.form.ListBox1, 0), QString("57"));
     QCOMPARE(reports.messages, QStringList());
   }
 

@@ -1,11 +1,10 @@
-// The spectrum picture pixel by pixel, and what the lines of the notes-and-samples list are
-// read as: note markers, sample texts and the entry a text names.
+// The spectrum picture pixel by pixel: where columns are cut, what the marker paints, and that
+// a failing scale leaves the view black.
 #include <QImage>
 #include <QtTest>
 #include <memory>
 
 #include "common/errors.h"
-#include "notefinder/ui/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
 
 namespace tonvar::notefinder {
@@ -122,108 +121,6 @@ class SpectrumViewTest : public QObject {
     }
     for (int y = 0; y < kViewHeight; ++y)
       for (int x = 0; x < kViewWidth; ++x) QCOMPARE(view.pixel(x, y), kBlack);
-  }
-
-  void roundToInt32HalvesToEven_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("rounded");
-    QTest::newRow("52.5") << 52.5 << 52;
-    QTest::newRow("53.5") << 53.5 << 54;
-    QTest::newRow("-0.5") << -0.5 << 0;
-    QTest::newRow("-1.5") << -1.5 << -2;
-    QTest::newRow("52.973") << 52.97315471797 << 53;
-    QTest::newRow("largest") << 2147483647.4 << INT32_MAX;
-    QTest::newRow("smallest") << -2147483648.5 << INT32_MIN;
-  }
-  void roundToInt32HalvesToEven() {
-    QFETCH(double, value);
-    QFETCH(int, rounded);
-    QCOMPARE(RoundToInt32(value), rounded);
-  }
-
-  void roundToInt32Refuses() {
-    QVERIFY_THROWS_EXCEPTION(RangeError, RoundToInt32(2147483647.5L));
-    QVERIFY_THROWS_EXCEPTION(RangeError, RoundToInt32(-2147483649.0L));
-    QVERIFY_THROWS_EXCEPTION(MathError, RoundToInt32(1e30L));
-    QVERIFY_THROWS_EXCEPTION(MathError,
-                             RoundToInt32(std::numeric_limits<long double>::quiet_NaN()));
-  }
-
-  void noteLinesPlaceTheMarker_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("marker");
-    QTest::newRow("comma") << "Note2: (105,94630943593)" << 53;
-    QTest::newRow("point") << "Note2: (105.94630943593)" << 53;
-    QTest::newRow("105 halves down to even") << "Note1: (105)" << 52;
-    QTest::newRow("107 halves up to even") << "Note1: (107)" << 54;
-    QTest::newRow("last character dropped, whatever it is") << "Note24: (3863.2]" << 1932;
-  }
-  void noteLinesPlaceTheMarker() {
-    QFETCH(QString, line);
-    QFETCH(int, marker);
-    QCOMPARE(MarkerFromNoteLine(line.toStdString()), marker);
-  }
-
-  void noteLineFrequencyText_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("note line") << "Note13: (200)"
-                               << "200";
-    QTest::newRow("empty brackets") << "Note1: ()"
-                                    << "";
-    QTest::newRow("no bracket: all but the last character") << "12345"
-                                                            << "1234";
-    QTest::newRow("bracket last") << "Note1: ("
-                                  << "";
-    QTest::newRow("empty line") << ""
-                                << "";
-  }
-  void noteLineFrequencyText() {
-    QFETCH(QString, line);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(std::string(NoteLineFrequencyText(line.toStdString()))), text);
-  }
-
-  // The text from the first "(" on is read, so a second one is part of the number.
-  void badFrequencyTextIsReported() {
-    try {
-      MarkerFromNoteLine("Note9: (x(212)");
-      QFAIL("no error");
-    } catch (const ConvertError& e) {
-      QCOMPARE(QString(e.what()), QString("'x(212' is not a valid floating point value"));
-    }
-  }
-
-  void sampleLines_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("sample");
-    QTest::addColumn<QString>("bits");
-    QTest::newRow("listed sample") << "   0110" << true << "0110";
-    QTest::newRow("blanks and controls around") << " \t0110 \r\x01" << true << "0110";
-    QTest::newRow("inner blank kept") << "   01 10 " << true << "01 10";
-    QTest::newRow("no text") << "   " << true << "";
-    QTest::newRow("note line") << "Note1: (57)" << false << "";
-    QTest::newRow("tab first is no sample line") << "\t0110" << false << "";
-    QTest::newRow("empty line") << "" << false << "";
-  }
-  void sampleLines() {
-    QFETCH(QString, line);
-    QFETCH(bool, sample);
-    QFETCH(QString, bits);
-    const std::string text = line.toStdString();
-    QCOMPARE(IsSampleLine(text), sample);
-    if (sample) QCOMPARE(QString::fromStdString(std::string(SampleLineBits(text))), bits);
-  }
-
-  void entriesAreFoundByTheirExactText() {
-    const std::pair<int, std::string> texts[] = {
-        {1, "1"}, {7, "0110"}, {9, "0110"}, {kEntryCount, "Z1"}};
-    for (const auto& [entry, bits] : texts) db_->FftBitsOf(entry) = bits;
-    QCOMPARE(FindEntryByFftBits(*db_, "0110"), 7);  // the first of two
-    QCOMPARE(FindEntryByFftBits(*db_, "Z1"), kEntryCount);
-    QCOMPARE(FindEntryByFftBits(*db_, "z1"), 0);
-    QCOMPARE(FindEntryByFftBits(*db_, "011"), 0);
-    QCOMPARE(FindEntryByFftBits(*db_, ""), 2);  // entries never loaded hold empty texts
   }
 
  private:

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
-#include "tracker/sinks/bit_sink.h"
+#include "support/temp_dir.h"
+#include "tracker/sinks/tape_binary_sink.h"
+#include "tracker/sinks/wav_preview_sink.h"
 
 namespace tonvar {
 namespace {
@@ -58,6 +61,27 @@ TEST(ClockStep, MatchesAlongRenderedSequences) {
       AdvanceClock(reference, one ? kOneBitSeconds : kZeroBitSeconds);
       ASSERT_EQ(fast, reference);
     }
+  }
+}
+
+// Both sinks advance the renderer's clock in place by the same steps, so a song gives the same
+// bits whether it is previewed or compiled.
+TEST(SinkClock, EachBitAdvancesTheClockByItsStepInExtendedPrecision) {
+  testing::TempDir dir;
+  std::unique_ptr<BitSink> sinks[] = {std::make_unique<WavPreviewSink>("out.wav"),
+                                      std::make_unique<TapeBinarySink>("out.bin")};
+  for (auto& sink : sinks) {
+    double clock = 0.0;
+    sink->Open();
+    sink->EmitZero(clock);
+    EXPECT_EQ(clock, static_cast<double>(19.0L / 44100));
+    sink->EmitOne(clock);
+    sink->EmitZero(clock);
+    sink->Close();
+    double expected = 0.0;
+    for (long double step : {19.0L / 44100, 39.0L / 44100, 19.0L / 44100})
+      expected = static_cast<double>(static_cast<long double>(expected) + step);
+    EXPECT_EQ(clock, expected);
   }
 }
 

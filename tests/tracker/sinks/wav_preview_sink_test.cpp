@@ -4,25 +4,29 @@
 
 #include <cstdlib>
 
+#include "common/byte_order.h"
 #include "common/errors.h"
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::RaisesMessage;
 using testing::ReadBytes;
 using testing::TempDir;
 
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-         uint32_t{bytes[offset + 3]} << 24;
+  return FromLittleEndian<uint32_t>(std::span(bytes).subspan(offset).first<4>());
+}
+uint16_t U16At(const std::vector<uint8_t>& bytes, size_t offset) {
+  return FromLittleEndian<uint16_t>(std::span(bytes).subspan(offset).first<2>());
 }
 
 // Runs one output run over the bit text and returns the file.
-std::vector<uint8_t> WavOf(const std::string& bits, double* clock = nullptr) {
+std::vector<uint8_t> WavOf(const std::string& bits) {
   WavPreviewSink sink("out.wav");
-  double local = 0.0;
-  double& c = clock ? *clock : local;
+  double c = 0.0;
   sink.Open();
   for (char b : bits) {
     if (b == '1')
@@ -45,16 +49,12 @@ TEST(WavPreviewSink, HeaderIsTheTemplateWithSizesFilledIn) {
   EXPECT_EQ(U32At(bytes, 16), 16u);
   EXPECT_EQ(U32At(bytes, 24), 44100u);
   EXPECT_EQ(U32At(bytes, 28), 88200u);
-  EXPECT_EQ(bytes[20] | bytes[21] << 8, 1);  // PCM
-  EXPECT_EQ(bytes[22] | bytes[23] << 8, 1);  // mono
-  EXPECT_EQ(bytes[32] | bytes[33] << 8, 2);
-  EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);
+  EXPECT_EQ(U16At(bytes, 20), 1);  // PCM
+  EXPECT_EQ(U16At(bytes, 22), 1);  // mono
+  EXPECT_EQ(U16At(bytes, 32), 2);
+  EXPECT_EQ(U16At(bytes, 34), 16);
   EXPECT_EQ(U32At(bytes, 40), 0u);
   EXPECT_EQ(U32At(bytes, 4), 36u);
-  EXPECT_EQ(U32At(std::vector<uint8_t>(kWavHeaderTemplate.begin(), kWavHeaderTemplate.end()), 4),
-            1764036u);
-  EXPECT_EQ(U32At(std::vector<uint8_t>(kWavHeaderTemplate.begin(), kWavHeaderTemplate.end()), 40),
-            1764000u);
 }
 
 TEST(WavPreviewSink, SizesFollowThePulsesOfTheBits) {
@@ -76,31 +76,14 @@ TEST(WavPreviewSink, PulsesAreSilenceThenLevel2000) {
   std::vector<uint8_t> bytes = WavOf("01");
   std::vector<uint8_t> expected;
   auto samples = [&](int count, int16_t value) {
-    for (int i = 0; i < count; ++i) {
-      expected.push_back(static_cast<uint8_t>(value & 0xFF));
-      expected.push_back(static_cast<uint8_t>(value >> 8));
-    }
+    const auto bytes = LittleEndianBytes(static_cast<uint16_t>(value));
+    for (int i = 0; i < count; ++i) expected.insert(expected.end(), bytes.begin(), bytes.end());
   };
   samples(11, 0), samples(10, 2000), samples(21, 0), samples(20, 2000);
   std::vector<uint8_t> data(bytes.begin() + 44, bytes.end());
   EXPECT_EQ(data, expected) << testing::FirstDifference(data, expected);
   EXPECT_EQ(bytes[44 + 2 * 11], 0xD0);
   EXPECT_EQ(bytes[44 + 2 * 11 + 1], 0x07);
-}
-
-TEST(WavPreviewSink, ClockAdvancesInExtendedPrecisionStepByStep) {
-  TempDir dir;
-  double clock = 0.0;
-  WavOf("0", &clock);
-  EXPECT_EQ(clock, static_cast<double>(19.0L / 44100.0L));
-
-  clock = 0.0;
-  WavOf("010", &clock);
-  double expected = 0.0;
-  for (long double step : {19.0L / 44100, 39.0L / 44100, 19.0L / 44100})
-    expected = static_cast<double>(static_cast<long double>(expected) + step);
-  EXPECT_EQ(clock, expected);
-  EXPECT_NEAR(clock, 77.0 / 44100, 1e-15);
 }
 
 TEST(WavPreviewSink, OpenTruncatesAnOlderLongerFile) {
@@ -113,12 +96,7 @@ TEST(WavPreviewSink, AnUncreatableFileRaisesAndAnAbandonedRunKeepsItsPulses) {
   TempDir dir;
   std::filesystem::create_directory("Kobsnd.wav");
   WavPreviewSink blocked;
-  try {
-    blocked.Open();
-    ADD_FAILURE();
-  } catch (const InOutError& e) {
-    EXPECT_STREQ(e.what(), "File access denied");
-  }
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { blocked.Open(); }, "File access denied"));
 
   WavPreviewSink sink("cut.wav");
   double clock = 0.0;
@@ -139,12 +117,9 @@ TEST(WavPreviewSink, StopsBeforeTheSizeFieldsWouldWrap) {
   sink.Open();
   sink.EmitZero(clock);
   sink.EmitOne(clock);
-  try {
-    sink.EmitZero(clock);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
-  }
+  EXPECT_TRUE(
+      RaisesMessage<Error>([&] { sink.EmitZero(clock); },
+                           "The preview is too long for a WAV file (more than 4 GiB of sound)"));
   sink.Abandon();
   EXPECT_EQ(ReadBytes("big.wav").size(), 44u + 42u + 82u);
 }

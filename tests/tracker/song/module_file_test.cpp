@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "common/byte_order.h"
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::RaisesMessage;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -74,8 +79,8 @@ TEST(ModuleFile, TempoIsClampedToTheTrackBarRange) {
   for (Case c : {Case{150, 100}, {-5, 0}, {100, 100}, {0, 0}, {55, 55}}) {
     SongData song;
     std::vector<uint8_t> bytes = EncodeModule(song);
-    for (int i = 0; i < 4; ++i)
-      bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(c.stored) >> (8 * i));
+    const auto tempo = LittleEndianBytes(static_cast<uint32_t>(c.stored));
+    std::copy(tempo.begin(), tempo.end(), bytes.begin());
     DecodeModule(song, bytes);
     EXPECT_EQ(song.tempo, c.loaded) << c.stored;
   }
@@ -100,23 +105,31 @@ TEST(ModuleFile, AFailedLoadChangesNothing) {
   other.orderList = {1, 2};
   std::vector<uint8_t> good = EncodeModule(other);
 
-  std::vector<uint8_t> shortFile(good.begin(), good.begin() + 32824);
+  auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };
+  const std::vector<uint8_t> inTempo = cut(3), inPatterns = cut(4000), inOrderList = cut(32824);
   std::vector<uint8_t> unterminated = good;
   std::fill(unterminated.begin() + 32324, unterminated.end(), 7);
+  // A cell outside the bank in the last channel of the last pattern, and a damaged file of
+  // the right size whose order list happens to hold a terminator.
+  std::vector<uint8_t> lastCellBad = good;
+  lastCellBad[4 + kAuditionPattern * 320 + 3 * 64 + 63] = 48;
+  std::vector<uint8_t> garbage(kModuleSize);
+  std::mt19937 random(10);
+  for (uint8_t& byte : garbage) byte = static_cast<uint8_t>(random());
+  garbage[32324 + 20] = 255;
   struct Case {
     const char* name;
     const std::vector<uint8_t>& bytes;
     const char* message;
   };
-  for (Case c : {Case{"short", shortFile, "Read beyond end of file"},
-                 {"no terminator", unterminated, "Range check error"}}) {
+  for (Case c : {Case{"ends in the tempo", inTempo, "Read beyond end of file"},
+                 {"ends in the patterns", inPatterns, "Read beyond end of file"},
+                 {"ends in the order list", inOrderList, "Read beyond end of file"},
+                 {"no terminator", unterminated, "Range check error"},
+                 {"cell outside the bank", lastCellBad, "Range check error"},
+                 {"garbage", garbage, "Range check error"}}) {
     SongData song = ExampleSong();
-    try {
-      DecodeModule(song, c.bytes);
-      ADD_FAILURE() << c.name;
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.name;
-    }
+    EXPECT_TRUE(RaisesMessage<Error>([&] { DecodeModule(song, c.bytes); }, c.message)) << c.name;
     EXPECT_EQ(song.tempo, original.tempo) << c.name;
     EXPECT_EQ(song.patterns.Bytes(), original.patterns.Bytes()) << c.name;
     EXPECT_EQ(song.orderList, original.orderList) << c.name;
@@ -164,12 +177,8 @@ TEST(ModuleFile, FileErrorsUseTheUsersMessagesAndSaveIsAtomic) {
 
   std::filesystem::create_directory("dir.tnv");
   song.orderList = {1};
-  try {
-    SaveModule(song, "dir.tnv");
-    ADD_FAILURE();
-  } catch (const InOutError& e) {
-    EXPECT_STREQ(e.what(), "File access denied");
-  }
+  EXPECT_TRUE(
+      RaisesMessage<InOutError>([&] { SaveModule(song, "dir.tnv"); }, "File access denied"));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::RaisesMessage;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -67,12 +69,9 @@ TEST(SampleBankFile, ABadLoopStopsTheLoadAndKeepsLaterEntries) {
                  {"1,x", "'x' is not a valid integer value"}}) {
     SampleBank bank;
     SetSample(bank, 2, "111", 1);
-    try {
-      ParseSamples(bank, std::string("01\r\n") + c.line + "\r\n1\r\n");
-      ADD_FAILURE() << c.line;
-    } catch (const ConvertError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_TRUE(RaisesMessage<ConvertError>(
+        [&] { ParseSamples(bank, std::string("01\r\n") + c.line + "\r\n1\r\n"); }, c.message))
+        << c.line;
     EXPECT_EQ(bank[0].Data, "010");  // replaced before the failing line
     EXPECT_EQ(bank[2].Data, "111");  // not reached
   }
@@ -99,12 +98,7 @@ TEST(SampleBankFile, WritesLoopsOnlyWhereTheyDifferFromTheLastIndex) {
 TEST(SampleBankFile, LoadAndSaveUseTheFileAndReportItsErrors) {
   TempDir dir;
   SampleBank bank;
-  try {
-    LoadSamples(bank);
-    ADD_FAILURE();
-  } catch (const InOutError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
-  }
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { LoadSamples(bank); }, "File not found"));
   EXPECT_EQ(bank[0].Data, "");
 
   WriteBytes("samples", std::string("1100\r\n0\r\n"));

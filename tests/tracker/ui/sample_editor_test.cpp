@@ -1,7 +1,9 @@
 // The sample editor: what it shows when opened, what "Save" stores and writes, the edits it
 // refuses with the reason while staying open, and the keys that close it.
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -129,13 +131,15 @@ class SampleEditorTest : public QObject {
     if (refusal.isEmpty()) {
       QVERIFY(reports.messages.isEmpty());
       QVERIFY(!stayedOpen);
-      QCOMPARE(bank[7].Data, text.toStdString());
+      // Only the bits are stored, without the blanks around them.
+      const QString bits = text.trimmed();
+      QCOMPARE(bank[7].Data, bits.toStdString());
       QCOMPARE(bank[7].Loop, storedLoop);
       // The whole bank is written, this sample's line with its loop unless that is its end.
       QStringList lines = QString::fromStdString(ReadText("samples")).split("\r\n");
       QCOMPARE(lines.size(), 49);
-      const bool loopAtEnd = storedLoop == text.size() - 1;
-      QCOMPARE(lines[7], loopAtEnd ? text : text + "," + QString::number(storedLoop));
+      const bool loopAtEnd = storedLoop == bits.size() - 1;
+      QCOMPARE(lines[7], loopAtEnd ? bits : bits + "," + QString::number(storedLoop));
       lines[7] = QString::fromStdString(BankText()).split("\r\n")[7];
       QCOMPARE(lines.join("\r\n"), QString::fromStdString(BankText()));
     } else {
@@ -146,6 +150,62 @@ class SampleEditorTest : public QObject {
       QCOMPARE(bank[7].Loop, before.Loop);
       QVERIFY(!std::filesystem::exists("samples"));
     }
+  }
+
+  // What another program puts on the clipboard: only its plain text is pasted, cleaned like
+  // a typed text; anything else leaves the memo as it was.
+  void pasteTakesCleanPlainTextOnly_data() {
+    QTest::addColumn<QString>("plain");  // null: no text/plain on the clipboard
+    QTest::addColumn<bool>("withForeignData");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("indented loop beside rich text and an image") << "   011\n"
+                                                                 << true << "011"
+                                                                 << "";
+    // What the clipboard offers when the program that copied has ended.
+    QTest::newRow("no format at all") << QString() << false << "1100"
+                                      << "";
+    QTest::newRow("rich text and an image alone") << QString() << true << "1100"
+                                                  << "";
+    QTest::newRow("letter in the text") << "  01x1" << false << "1100"
+                                        << "A sample holds only 0 and 1, not \"x\"";
+    QTest::newRow("comma and loop") << "011,3" << false << "1100"
+                                    << "A sample cannot hold a comma or a line break: the "
+                                       "samples file keeps one sample per line, with its loop "
+                                       "behind a comma";
+  }
+  void pasteTakesCleanPlainTextOnly() {
+    QFETCH(QString, plain);
+    QFETCH(bool, withForeignData);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    TempDir dir;
+    Reports reports;
+    TForm5 editor(nullptr);
+    SampleBank bank = Bank();
+    QString text, length;
+    Edit(editor, bank, 5, [&](TForm5* e) {
+      auto* data = new QMimeData;
+      if (withForeignData) {
+        data->setHtml("<p style='color:red'><b>1111</b><img src='x.png'></p>");
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+        data->setData("application/x-qrichtext", QByteArray("\xff\x00\xfe", 3));
+        data->setData("application/octet-stream", QByteArray(64, '\xa5'));
+      }
+      if (!plain.isNull()) data->setText(plain);
+      QGuiApplication::clipboard()->setMimeData(data);
+      QTest::keyClick(e->Memo1, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(e->Memo1, Qt::Key_V, Qt::ControlModifier);
+      text = e->Memo1->toPlainText();
+      length = e->Label1->text();
+      Click(e->Button2);
+    });
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(text, shown);
+    QCOMPARE(length, "Len: " + QString::number(shown.size()));
+    QCOMPARE(reports.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
   }
 
   void escapeCancelsFromTheMemoAndTheButtonsOnly() {

@@ -465,7 +465,7 @@ class TrackerDocumentTest : public QObject {
     FakePlayer player;
     FakeQuestion question{Answer::Cancel};
     TForm1 form(player, nullptr, &question);
-    form.OpenModuleAtStart("start.tnv");
+    form.OpenAfterActivation("start.tnv");
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return form.ModuleFile() == "start.tnv"; }));
     QCOMPARE(form.State().song.tempo, 42);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ui/preview_player.h"
@@ -31,13 +32,18 @@ class FakePlayer : public ui::PreviewPlayer {
     std::optional<std::vector<uint8_t>> preview;
   };
   std::vector<Call> calls;
+  // Runs inside the next Stop, as the events that a real sink lets through while it stops.
+  std::function<void()> duringNextStop;
 
   // As a machine without any sound output that the player could open.
   bool noOutput = false;
 
   void Start(const QString& path) override { Record("start " + path.toStdString()); }
   bool NoSoundOutput() const override { return noOutput; }
-  void Stop() override { Record("stop"); }
+  void Stop() override {
+    Record("stop");
+    if (auto events = std::exchange(duringNextStop, nullptr)) events();
+  }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

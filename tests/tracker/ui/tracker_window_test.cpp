@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QtTest>
 #include <memory>
+#include <random>
 
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
@@ -365,6 +366,16 @@ class TrackerWindowTest : public QObject {
     QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
 
+    // A quick tap: its release arrives while the press stops the sound that plays. The
+    // sample is rendered, and nothing is left playing.
+    t.player.calls.clear();
+    t.player.duringNextStop = [&] {
+      QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    };
+    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+    QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, 0)}, 4);
+
     // Right press on sample 0 chooses it and opens nothing.
     t.player.calls.clear();
     bool opened = false;
@@ -712,6 +723,42 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(form.TrackBar1->value(), 37);
   }
 
+  // A module named on the command line (a double click on a *.tnv) opens after the bank.
+  void moduleNamedAtStartOpensOnceTheBankIsLoaded() {
+    TempDir dir;
+    TrackerState saved;
+    saved.song.tempo = 37;
+    saved.song.orderList = {4, 0};
+    saved.song.patterns.Cell(0, 2, 63) = 9;
+    SaveModule(saved.song, "song.tnv");
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    TForm1 form(player);
+    form.OpenAfterActivation(QDir::current().absoluteFilePath("song.tnv"));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.ListBox1->count() == 2; }));
+    QCOMPARE(form.State().bank[5].Data, std::string("1100"));
+    QCOMPARE(form.TrackBar1->value(), 37);
+    QCOMPARE(form.ListBox1->ItemText(0), QString("4"));
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(ShownCell(form.Image3, 63), SampleColour(9));
+  }
+
+  void missingModuleNamedAtStartIsReported() {
+    TempDir dir;
+    Reports reports;
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    TForm1 form(player);
+    form.OpenAfterActivation(QDir::current().absoluteFilePath("absent.tnv"));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return !reports.messages.isEmpty(); }));
+    QCOMPARE(reports.messages, QStringList{"File not found"});
+    // The window came up as without a module.
+    QCOMPARE(form.ComboBox1->count(), 100);
+    QCOMPARE(form.ListBox1->count(), 0);
+  }
+
   void badModulesAreReported() {
     TempDir dir;
     Reports reports;
@@ -729,20 +776,34 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.OrderList(), QString("8"));
     QCOMPARE(t.form.TrackBar1->value(), 3);
 
-    // A cell without a colour loads, and fails when pattern 0 is drawn.
-    module[0] = 150;
-    module[kModulePatternsOffset + 64 + 5] = 48;
-    module[kModuleOrderListOffset] = 2;
-    module[kModuleOrderListOffset + 1] = 255;
+    // A damaged file of the right size, with a terminator in its order list, is refused
+    // whole: the song and the view stay as they were.
+    t.cells().Cell(2, 1, 7) = 5;
+    ChoosePattern(t, 2);
+    const auto cellBytes = [&t] {
+      return std::vector<uint8_t>(t.cells().Bytes().begin(), t.cells().Bytes().end());
+    };
+    const std::vector<uint8_t> cellsBefore = cellBytes();
+    std::vector<QImage> viewBefore;
+    for (auto* strip : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+      viewBefore.push_back(strip->Image());
+    std::mt19937 random(10);
+    for (uint8_t& byte : module) byte = static_cast<uint8_t>(random());
+    module[kModuleOrderListOffset + 3] = 255;
     WriteBytes("bad.tnv", module);
     t.names.open = "bad.tnv";
     Click(t.form.Button1);
     QCOMPARE(reports.messages.last(), QString("Range check error"));
-    QCOMPARE(t.form.TrackBar1->value(), 100);
-    QCOMPARE(t.state().song.tempo, 100);
-    QCOMPARE(t.OrderList(), QString("2"));
-    QCOMPARE(ShownCell(t.form.Image2, 4), SampleColour(0));
-    QCOMPARE(t.form.Image2->Image().pixel(55, 5), qRgb(0, 0, 0));
+    QCOMPARE(t.form.TrackBar1->value(), 3);
+    QCOMPARE(t.OrderList(), QString("8"));
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 2);
+    QCOMPARE(t.editing().currentPattern, 2);
+    const std::vector<uint8_t> cellsAfter = cellBytes();
+    QVERIFY2(cellsAfter == cellsBefore, qPrintable(Difference(cellsAfter, cellsBefore)));
+    int strip = 0;
+    for (auto* image : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+      QVERIFY2(image->Image() == viewBefore[static_cast<size_t>(strip++)],
+               qPrintable(QString("channel %1 was redrawn").arg(strip)));
   }
 
  private:

@@ -1,4 +1,4 @@
-#include "cli/bank_builder.h"
+#include "bank/bank_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,9 @@ TEST_F(TunedBank, EveryLineIsUsableAndSurvivesTheBankFile) {
   }
 }
 
-TEST(LoopSamples, CountsThePreviewPulses) {
-  EXPECT_EQ(LoopSamples("0"), 21);
-  EXPECT_EQ(LoopSamples("01"), 62);
+TEST(FundamentalHz, FollowsThePreviewPulses) {
+  EXPECT_DOUBLE_EQ(FundamentalHz("0"), 44100.0 / 21);
+  EXPECT_DOUBLE_EQ(FundamentalHz("01"), 44100.0 / 62);
   EXPECT_DOUBLE_EQ(FundamentalHz("1"), 44100.0 / 41);
   EXPECT_NEAR(Cents(880, 440), 1200.0, 1e-9);
 }

@@ -55,8 +55,7 @@ double Cents(double a, double b);
 // seamlessly.
 std::string ShiftRegisterNoise(int n);
 
-// Samples of one loop of the bits with the preview's pulses, and its fundamental in Hz.
-int LoopSamples(const std::string& bits);
+// The fundamental in Hz of the bits looped with the preview's pulses.
 double FundamentalHz(const std::string& bits);
 
 }  // namespace tonvar

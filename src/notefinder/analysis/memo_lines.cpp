@@ -1,7 +1,7 @@
-#include "notefinder/ui/memo_lines.h"
+#include "notefinder/analysis/memo_lines.h"
 
 #include "common/text_convert.h"
-#include "notefinder/ui/spectrum_view.h"
+#include "notefinder/analysis/spectrum_scale.h"
 
 namespace tonvar::notefinder {
 

@@ -1,4 +1,4 @@
-#include "cli/bank_builder.h"
+#include "bank/bank_builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "notefinder/analysis/analysis_generator.h"
+#include "notefinder/analysis/loop_series.h"
 #include "tracker/sinks/bit_sink.h"
-#include "tracker/sinks/wav_format.h"
 
 namespace tonvar {
 
@@ -25,19 +25,9 @@ NoteTicks AllNotes() {
 
 // The finder's search with every note ticked.
 std::vector<int> BasesWithAllNotes(const AnalysisDatabase& db, const FinderSettings& settings) {
-  std::vector<std::string> lines;
-  SearchBases(db, settings, AllNotes(), lines);
   std::vector<int> bases;
-  for (const std::string& line : lines) bases.push_back(std::stoi(line));
+  ForEachListedBase(db, settings, AllNotes(), [&](int base) { bases.push_back(base); });
   return bases;
-}
-
-// The first of an entry's compared peaks that lies near x, as the predicate finds it.
-const PeakRec& MatchingPeak(const AnalysisRec& rec, const FinderSettings& settings, double x) {
-  const int compared = std::min(rec.PeakCount, settings.MaxPeaks);
-  for (int k = 0; k < compared; ++k)
-    if (std::abs(static_cast<double>(rec.Peaks[k].Freq) - x) < kMatchDistance) return rec.Peaks[k];
-  throw Error("a matching entry has no matching peak");
 }
 
 PlannedSample ToneFor(const std::string& bits, int harmonic, double x) {
@@ -61,11 +51,11 @@ std::optional<PlannedSample> BestTone(const AnalysisDatabase& db, const FinderSe
                                       double x) {
   std::optional<PlannedSample> best;
   for (int entry = 1; entry <= kEntryCount; ++entry) {
-    if (!SampleMatchesNote(db, settings, entry, x)) continue;
-    const AnalysisRec& rec = db.Analysis(entry);
-    const double f0 = FundamentalHz(rec.Bits);
-    const int harmonic = static_cast<int>(std::lround(MatchingPeak(rec, settings, x).Freq / f0));
-    PlannedSample tone = ToneFor(rec.Bits, std::max(harmonic, 1), x);
+    const std::optional<PeakRec> peak = MatchingPeak(db, settings, entry, x);
+    if (!peak) continue;
+    const std::string& bits = db.Analysis(entry).Bits;
+    const int harmonic = static_cast<int>(std::lround(peak->Freq / FundamentalHz(bits)));
+    PlannedSample tone = ToneFor(bits, std::max(harmonic, 1), x);
     if (!best || ToneKey(tone) < ToneKey(*best)) best = tone;
   }
   return best;
@@ -192,14 +182,8 @@ std::string ShiftRegisterNoise(int n) {
   return bits;
 }
 
-int LoopSamples(const std::string& bits) {
-  int samples = 0;
-  for (char c : bits) samples += c == '0' ? kZeroPulse.Samples() : kOnePulse.Samples();
-  return samples;
-}
-
 double FundamentalHz(const std::string& bits) {
-  return static_cast<double>(kSampleRate) / LoopSamples(bits);
+  return static_cast<double>(kSampleRate) / PulsesOf(bits).samples;
 }
 
 BankPlan PlanTunedBank(const AnalysisDatabase& db) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace tonvar::ui {
+namespace tonvar {
 
 // The sample bytes of a RIFF/WAVE file holding 16-bit PCM, mono, 44100 Hz, as a view into
 // file; nothing for any other file. A data chunk that claims more bytes than the file holds is
@@ -13,4 +13,4 @@ namespace tonvar::ui {
 // samples.
 std::optional<std::span<const uint8_t>> PreviewPcm(std::span<const uint8_t> file);
 
-}  // namespace tonvar::ui
+}  // namespace tonvar

@@ -1,11 +1,13 @@
-// Builds small WAV files in memory for the player's tests.
+// Builds small WAV files in memory for the tests of the preview reader and the player.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace tonvar::ui::testing {
+#include "common/byte_order.h"
+
+namespace tonvar::testing {
 
 struct WavFormat {
   uint16_t format = 1;
@@ -14,12 +16,15 @@ struct WavFormat {
   uint16_t bits = 16;
 };
 
+template <std::unsigned_integral T>
+void Put(std::string& out, T value) {
+  for (uint8_t byte : LittleEndianBytes(value)) out += static_cast<char>(byte);
+}
 inline void Put32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i));
+  Put(out, value);
 }
 inline void Put16(std::string& out, uint16_t value) {
-  out += static_cast<char>(value);
-  out += static_cast<char>(value >> 8);
+  Put(out, value);
 }
 
 inline std::string FmtChunk(WavFormat f) {
@@ -67,4 +72,4 @@ inline std::vector<int16_t> PulseTrain(int periodSamples, int16_t level, int tot
   return samples;
 }
 
-}  // namespace tonvar::ui::testing
+}  // namespace tonvar::testing

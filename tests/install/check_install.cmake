@@ -1,0 +1,36 @@
+# Installs the build into a fresh prefix, compares the installed files with the expected list,
+# and runs the desktop, AppStream and shared-mime-info tools over what was installed.
+include(${CMAKE_CURRENT_LIST_DIR}/install_support.cmake)
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+run(out ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+check_tree(${prefix} ${CMAKE_CURRENT_LIST_DIR}/installed_files.txt ${SOURCE})
+
+foreach(id org.tonvar.tracker org.tonvar.notefinder)
+  run(out desktop-file-validate ${prefix}/share/applications/${id}.desktop)
+  if(NOT out STREQUAL "")
+    fail("desktop-file-validate on ${id}.desktop:\n${out}")
+  endif()
+  run(out appstreamcli validate --no-net --strict ${prefix}/share/metainfo/${id}.metainfo.xml)
+  # The menu entry starts an installed program, under its installed name.
+  file(STRINGS ${prefix}/share/applications/${id}.desktop exec REGEX "^Exec=")
+  string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" program "${exec}")
+  if(NOT EXISTS ${prefix}/bin/${program})
+    fail("${id}.desktop starts ${program}, which is not installed")
+  endif()
+endforeach()
+
+# A double click on a module: *.tnv has our type, and the tracker's entry opens that type.
+run(out update-mime-database ${prefix}/share/mime)
+file(STRINGS ${prefix}/share/mime/globs2 globs REGEX "application/x-tonvar-module")
+if(NOT globs MATCHES "application/x-tonvar-module:\\*\\.tnv")
+  fail("the mime database does not give *.tnv the module type: ${globs}")
+endif()
+file(STRINGS ${prefix}/share/applications/org.tonvar.tracker.desktop mime REGEX "^MimeType=")
+if(NOT mime MATCHES "^MimeType=(.*;)?application/x-tonvar-module")
+  fail("the tracker's entry does not open modules: ${mime}")
+endif()
+file(STRINGS ${prefix}/share/applications/org.tonvar.tracker.desktop exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=tonvar-tracker %f")
+  fail("the tracker's entry does not pass the module it opens: ${exec}")
+endif()
