@@ -115,6 +115,7 @@ class PreviewSoundTest : public QObject {
     const qint64 lowStart = RecordedSamples();
     player.Start("low.wav");
     QVERIFY2(player.IsPlaying(), "the player found no sound device");
+    QVERIFY(!player.NoSoundOutput());
     QTest::qWait(1000);
     const qint64 highStart = RecordedSamples();
     player.Start("high.wav");
