@@ -495,6 +495,10 @@ class FinderWindowTest : public QObject {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     std::filesystem::current_path("..");
     QCOMPARE(reports.messages.last(), QString("File not found"));
+    // Beside the message: which file, where, and how to make a database.
+    QVERIFY(reports.details.last().startsWith("Reading the analysis file \"1\" in the folder "));
+    QVERIFY(reports.details.last().contains("/empty/freqs."));
+    QVERIFY(reports.details.last().endsWith("create it with `tonvar analyze`."));
 
     // The window goes on working.
     form.Edit4->setText("1.7");
