@@ -323,13 +323,20 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (DroppedModule(event->mimeData())) event->acceptProposedAction();
 }
 
+// Loaded after the drop has ended: the program the file came from waits for the drop's end,
+// and should not wait while the user answers the question.
 void TForm1::dropEvent(QDropEvent* event) {
   const std::optional<QString> name = DroppedModule(event->mimeData());
   if (!name) return;
   event->acceptProposedAction();
-  ui::RunHandler([&] {
-    if (MayDiscardSong()) OpenModule(*name);
-  });
+  QMetaObject::invokeMethod(
+      this,
+      [this, name = *name] {
+        ui::RunHandler([&] {
+          if (MayDiscardSong()) OpenModule(name);
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 // The window is made ready before the bank is read: a bank that cannot be read is reported,

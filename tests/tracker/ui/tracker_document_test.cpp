@@ -367,6 +367,10 @@ class TrackerDocumentTest : public QObject {
       QVERIFY(enter.isAccepted());
       QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
       QApplication::sendEvent(&t.form, &drop);
+      QVERIFY(drop.isAccepted());
+      // The module is loaded once the drop is over, from the event queue.
+      QCOMPARE(t.question.asked.size(), 0);
+      QCoreApplication::processEvents();
     };
     act();
     QCOMPARE(t.question.asked, QStringList{"demo.tnv"});
