@@ -21,6 +21,7 @@ packages=(
   locales
   desktop-file-utils appstream shared-mime-info
   dpkg-dev file
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

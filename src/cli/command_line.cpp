@@ -136,7 +136,7 @@ class CommandParser {
       throw UsageError(e.what());
     }
     for (const std::string& unknown : app_.remaining())
-      if (unknown != "--") throw UsageError("unknown option " + unknown);
+      if (unknown != "--") throw UsageError("unknown option " + QuoteForMessage(unknown));
     return true;
   }
 
@@ -202,7 +202,7 @@ int ParseIntArgument(const std::string& text, const std::string& what) {
   try {
     return StrToInt(text);
   } catch (const ConvertError&) {
-    throw UsageError(what + " takes a whole number, not '" + text + "'");
+    throw UsageError(what + " takes a whole number, not " + QuoteForMessage(text));
   }
 }
 

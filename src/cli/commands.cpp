@@ -40,7 +40,7 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (help && args.size() == 1) return RunTonvar({"--help"}, out, err);
     const std::string& name = help ? args[1] : args[0];
     auto command = Commands().find(name);
-    if (command == Commands().end()) throw UsageError("unknown command " + name);
+    if (command == Commands().end()) throw UsageError("unknown command " + QuoteForMessage(name));
     if (help) return command->second({"--help"}, out, err);
     return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   } catch (const HelpRequest& request) {

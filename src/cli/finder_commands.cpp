@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "common/errors.h"
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/analysis_generator.h"
 #include "notefinder/analysis/note_search.h"
@@ -37,7 +38,8 @@ NoteTicks ParseNotes(const std::string& text) {
     auto it = std::find_if(kNoteNames.begin(), kNoteNames.end(),
                            [&](const char* known) { return SameNoteName(name, known); });
     if (it == kNoteNames.end())
-      throw UsageError("unknown note " + std::string(name) + " (the notes are C1, C1#, ... B2)");
+      throw UsageError("unknown note " + QuoteForMessage(name) +
+                       " (the notes are C1, C1#, ... B2)");
     ticks[static_cast<size_t>(it - kNoteNames.begin())] = true;
   }
   return ticks;

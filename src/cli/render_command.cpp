@@ -3,6 +3,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "common/file_access.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
 
@@ -10,8 +11,21 @@ namespace tonvar::cli {
 
 namespace {
 
+std::filesystem::path BankPath(const CommandLine& line) {
+  return line.Value("--samples").value_or(kSamplesFileName);
+}
+
 void LoadBank(TrackerState& state, const CommandLine& line) {
-  LoadSamples(state.bank, line.Value("--samples").value_or(kSamplesFileName));
+  LoadSamples(state.bank, BankPath(line));
+}
+
+// Runs before anything is opened: a refused command leaves every file as it was.
+void RefuseOutputsOverInputs(std::initializer_list<std::optional<std::string>> outputs,
+                             const std::vector<std::filesystem::path>& inputs) {
+  std::vector<std::filesystem::path> written;
+  for (const auto& output : outputs)
+    if (output) written.emplace_back(*output);
+  tonvar::RefuseOutputsOverInputs(written, inputs);
 }
 
 void ReportWav(std::ostream& err, const RenderReport& report) {
@@ -32,6 +46,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   auto wavPath = line.Value("--wav");
   auto binPath = line.Value("--bin");
   if (!wavPath && !binPath) wavPath = kPreviewFileName;
+  if (from < 0 || (onePattern && (pattern < 0 || pattern >= kPatternCount))) throw RangeError();
+  RefuseOutputsOverInputs({wavPath, binPath}, {line.Positional()[0], BankPath(line)});
 
   TrackerState state;
   LoadBank(state, line);
@@ -53,9 +69,10 @@ int RunAudition(const std::vector<std::string>& args, std::ostream&, std::ostrea
   TrackerState state;
   state.song.tempo = line.IntValue("--tempo", 0);
   if (state.song.tempo < 0 || state.song.tempo > kMaxTempo) throw RangeError();
+  const std::string wavPath = line.Value("--wav").value_or(kPreviewFileName);
+  RefuseOutputsOverInputs({wavPath}, {BankPath(line)});
   LoadBank(state, line);
-  const RenderReport report =
-      AuditionSample(state, sample, line.Value("--wav").value_or(kPreviewFileName));
+  const RenderReport report = AuditionSample(state, sample, wavPath);
   if (line.Has("-v")) ReportWav(err, report);
   return 0;
 }

@@ -64,12 +64,56 @@ InOutError ReadBeyondEndOfFile() {
 }
 
 namespace {
-std::string Quoted(std::string_view text, std::string_view tail) {
-  std::string message;
-  message.append("'").append(text).append("'").append(tail);
-  return message;
+
+constexpr size_t kMaxQuotedBytes = 64;
+
+bool IsUtf8Continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+
+void AppendEscaped(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(c);
+  switch (c) {
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
+  }
+  if (byte < 0x20 || byte == 0x7f) {
+    out.append("\\x").push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 15]);
+  } else {
+    out.push_back(c);
+  }
+}
+
+std::string Quoted(std::string_view text, std::string_view tail) {
+  return QuoteForMessage(text).append(tail);
+}
+
 }  // namespace
+
+std::string QuoteForMessage(std::string_view text) {
+  size_t kept = text.size();
+  if (kept > kMaxQuotedBytes) {
+    // Cut on a character boundary of UTF-8 text.
+    kept = kMaxQuotedBytes;
+    while (kept > 0 && IsUtf8Continuation(text[kept])) --kept;
+  }
+  std::string quoted = "'";
+  for (char c : text.substr(0, kept)) AppendEscaped(quoted, c);
+  if (kept < text.size()) quoted += "...";
+  quoted += "'";
+  return quoted;
+}
 
 ConvertError NotAValidInteger(std::string_view text) {
   return ConvertError(Quoted(text, " is not a valid integer value"));

@@ -69,6 +69,11 @@ decltype(auto) InContext(std::string_view sentence, Work&& work) {
 // A file as the detail names it: its name in quotes and the folder it is looked for in.
 std::string FileAndFolder(const std::filesystem::path& path);
 
+// Quotes a text the user gave for a message: control characters are escaped (\n, \t, \x00...)
+// and a long text is cut with "...", so that what a message quotes can neither cut it short
+// nor flood it.
+std::string QuoteForMessage(std::string_view text);
+
 // Maps an operating-system error number onto the I/O message users know.
 InOutError InOutErrorFromErrno(int errnum);
 InOutError ReadBeyondEndOfFile();

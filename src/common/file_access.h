@@ -1,6 +1,8 @@
-// Whole-file reads and atomic replacement of files the user owns.
+// Bounded whole-file reads, atomic replacement of files the user owns, and the check that an
+// output never lands on an input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -8,12 +10,32 @@
 
 namespace tonvar {
 
-// Reads the whole file; failures raise the user's I/O message ("File not found"...).
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// The most a text file of the programs (the bank, an analysis file) may hold: far above any
+// real one, low enough that a wrong file named by mistake is refused instead of filling memory.
+constexpr size_t kTextFileLimit = size_t{16} << 20;
 
-// Replaces path with bytes through a temporary file beside it and a rename, so a failure
-// leaves the old file whole. An existing file that may not be written is refused, as an
-// in-place write would be; a new file gets the permissions the old one had.
+// Reads the whole file, at most maxBytes of it. A longer file is refused with "'NAME' is longer
+// than N bytes", anything but a regular file (a FIFO, a device, a folder) with "'NAME' is not a
+// regular file" before a byte is read; other failures raise the user's I/O message.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, size_t maxBytes);
+
+// Replaces path with bytes: the new file is written and synced beside it (unnamed where the
+// file system allows, so a killed process leaves nothing behind) and renamed over it, so a
+// failure leaves the old file whole. A symbolic link is kept and its target replaced. An
+// existing file that may not be written is refused, as an in-place write would be; the new
+// file gets the permissions the old one had.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Refuses an output that is the same file as one of the inputs (same device and inode, so a
+// second name or a link is caught too) before anything is opened. Paths that do not exist yet
+// are no conflict.
+void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
+                             std::span<const std::filesystem::path> inputs);
+
+// Syncs a folder's entries, so that a rename in it survives a crash of the machine.
+void SyncDirectory(const std::filesystem::path& dir);
+
+// Whether a process with this id still runs: leftovers of dead ones may be cleaned up.
+bool ProcessIsAlive(long pid);
 
 }  // namespace tonvar

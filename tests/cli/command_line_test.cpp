@@ -61,20 +61,20 @@ TEST(TonvarCommandLine, RefusalsKeepTheirMessagesAndExitTwo) {
   };
   const std::vector<Case> cases = {
       {{}, "tonvar: no command given"},
-      {{"fly"}, "tonvar: unknown command fly"},
-      {{"help", "fly"}, "tonvar: unknown command fly"},
+      {{"fly"}, "tonvar: unknown command 'fly'"},
+      {{"help", "fly"}, "tonvar: unknown command 'fly'"},
       {{"help", "render", "list"}, "tonvar: help takes one COMMAND"},
-      {{"--version", "render"}, "tonvar: unknown command --version"},
+      {{"--version", "render"}, "tonvar: unknown command '--version'"},
       {{"render", "a", "--from"}, "tonvar: --from needs a value"},
       {{"render", "a", "--from", "x"}, "tonvar: --from takes a whole number, not 'x'"},
       {{"render", "a", "--wav", "x.wav", "--wav", "y.wav"}, "tonvar: --wav is given twice"},
-      {{"render", "a", "--bogus"}, "tonvar: unknown option --bogus"},
-      {{"render", "a", "-x"}, "tonvar: unknown option -x"},
+      {{"render", "a", "--bogus"}, "tonvar: unknown option '--bogus'"},
+      {{"render", "a", "-x"}, "tonvar: unknown option '-x'"},
       {{"render", "a", "--from", "1", "--pattern", "2"},
        "tonvar: --from and --pattern exclude each other"},
       {{"list", "--all", "--filter", "2"},
        "tonvar: list --all lists every sample; --max-peaks and --filter do not apply"},
-      {{"find", "--notes", "H1"}, "tonvar: unknown note H1 (the notes are C1, C1#, ... B2)"},
+      {{"find", "--notes", "H1"}, "tonvar: unknown note 'H1' (the notes are C1, C1#, ... B2)"},
       {{"audition", "x"}, "tonvar: S takes a whole number, not 'x'"},
   };
   TempDir dir;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -97,6 +98,103 @@ TEST(TonvarAudition, RendersTheSampleAloneAtTheGivenTempo) {
   run = Tonvar({"audition", "1"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(std::filesystem::file_size("Kobsnd.wav"), 44u + 760u * 42u + 761u * 82u);
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
+  TempDir dir;
+  WriteBankAndModule({0});
+  std::filesystem::create_hard_link("song.tnv", "second.tnv");
+  std::filesystem::create_symlink("samples", "bank-link");
+  const std::string module = testing::ReadText("song.tnv");
+  const std::string bank = testing::ReadText("samples");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"render", "song.tnv", "--wav", "song.tnv"},
+                "Output 'song.tnv' is the same file as the input 'song.tnv'"},
+           Case{{"render", "song.tnv", "--bin", "samples"},
+                "Output 'samples' is the same file as the input 'samples'"},
+           Case{{"render", "song.tnv", "--wav", "ok.wav", "--bin", "second.tnv"},
+                "Output 'second.tnv' is the same file as the input 'song.tnv'"},
+           Case{{"render", "second.tnv", "--pattern", "1", "--wav", "bank-link"},
+                "Output 'bank-link' is the same file as the input 'samples'"},
+           Case{{"audition", "3", "--wav", "bank-link"},
+                "Output 'bank-link' is the same file as the input 'samples'"},
+       }) {
+    const Outcome run = Tonvar(c.args);
+    EXPECT_EQ(run.code, 1) << c.args.back();
+    EXPECT_EQ(FirstLine(run.err), c.message);
+  }
+  // Compared as flags: a destroyed module or bank would flood the report.
+  EXPECT_TRUE(testing::ReadText("song.tnv") == module) << "the module was overwritten";
+  EXPECT_TRUE(testing::ReadText("samples") == bank) << "the bank was overwritten";
+  EXPECT_FALSE(std::filesystem::exists("ok.wav"));
+}
+
+TEST(TonvarRender, ARefusedArgumentLeavesEarlierOutputsAsTheyWere) {
+  TempDir dir;
+  WriteBankAndModule({0, 1});
+  testing::WriteBytes("Kobsnd.wav", std::string("earlier preview"));
+  testing::WriteBytes("Kobtap.bin", std::string("earlier binary"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"render", "song.tnv", "--pattern", "101"},
+        {"render", "song.tnv", "--pattern", "-1", "--bin", "Kobtap.bin"},
+        {"render", "song.tnv", "--from", "-1", "--wav", "Kobsnd.wav", "--bin", "Kobtap.bin"}}) {
+    const Outcome run = Tonvar(args);
+    EXPECT_EQ(run.code, 1) << args[3];
+    EXPECT_EQ(FirstLine(run.err), "Range check error");
+  }
+  EXPECT_TRUE(testing::ReadText("Kobsnd.wav") == "earlier preview") << "preview overwritten";
+  EXPECT_TRUE(testing::ReadText("Kobtap.bin") == "earlier binary") << "binary overwritten";
+}
+
+TEST(TonvarRender, RefusesInputsWithoutEndAndOverlongModules) {
+  TempDir dir;
+  WriteBankAndModule({0});
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  testing::WriteBytes("long.tnv", testing::ReadText("song.tnv") + "x");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"render", "/dev/zero"}, "'/dev/zero' is not a regular file"},
+           Case{{"render", "song.tnv", "--samples", "/dev/zero"},
+                "'/dev/zero' is not a regular file"},
+           Case{{"render", "pipe"}, "'pipe' is not a regular file"},
+           Case{{"audition", "1", "--samples", "pipe"}, "'pipe' is not a regular file"},
+           Case{{"render", "long.tnv"}, "'long.tnv' is longer than 32825 bytes"},
+       }) {
+    const Outcome run = Tonvar(c.args);
+    EXPECT_EQ(run.code, 1) << c.args[1];
+    EXPECT_EQ(FirstLine(run.err), c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+}
+
+TEST(TonvarRender, MessagesEscapeAndCutWhatTheyQuote) {
+  TempDir dir;
+  WriteBankAndModule({0});
+  testing::WriteBytes("samples", std::string("0\r\n10,1\0\r\n", 10));
+  Outcome run = Tonvar({"render", "song.tnv"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(FirstLine(run.err), "'1\\x00' is not a valid integer value");
+  // The second line says where: the bank's line, whatever it holds.
+  EXPECT_TRUE(run.err.ends_with(" Line 2 (sample 1).\n")) << run.err;
+
+  const std::string huge(100000, '7');
+  run = Tonvar({"render", "song.tnv", "--pattern", huge + "x"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(FirstLine(run.err),
+            "tonvar: --pattern takes a whole number, not '" + huge.substr(0, 64) + "...'");
+  run = Tonvar({"render", "song.tnv", "-\t" + huge});
+  EXPECT_EQ(FirstLine(run.err), "tonvar: unknown option '-\\t" + huge.substr(0, 62) + "...'");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -156,7 +158,7 @@ TEST(WriteFileAtomically, AFailureLeavesTheOldFileWhole) {
 
 TEST(ReadFileBytes, ReportsMissingFiles) {
   TempDir dir;
-  EXPECT_TRUE(RaisesMessage<InOutError>([] { ReadFileBytes("nothing"); }, "File not found"));
+  EXPECT_TRUE(RaisesMessage<InOutError>([] { ReadFileBytes("nothing", 10); }, "File not found"));
 }
 
 TEST(ByteOrder, WritesAndReadsLowByteFirst) {
@@ -216,6 +218,101 @@ TEST(PreviewPcm, ReadsOnlyThePreviewFormat) {
     if (pcm) {
       EXPECT_EQ(std::string(pcm->begin(), pcm->end()), c.pcm) << c.name;
     }
+  }
+}
+
+std::string ReadFailure(const std::filesystem::path& path, size_t limit) {
+  try {
+    ReadFileBytes(path, limit);
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "read";
+}
+
+TEST(ReadFileBytes, ReadsUpToItsLimitAndRefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  testing::WriteBytes("five", std::string("12345"));
+  EXPECT_EQ(ReadFileBytes("five", 5), (std::vector<uint8_t>{'1', '2', '3', '4', '5'}));
+  EXPECT_EQ(ReadFailure("five", 4), "'five' is longer than 4 bytes");
+  // Neither ends nor blocks without the checks: one reads until memory runs out, one waits
+  // for a writer forever.
+  EXPECT_EQ(ReadFailure("/dev/zero", 100), "'/dev/zero' is not a regular file");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(ReadFailure("pipe", 100), "'pipe' is not a regular file");
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(ReadFailure("folder", 100), "File access denied");
+}
+
+TEST(QuoteForMessage, EscapesControlCharactersAndCutsLongTexts) {
+  EXPECT_EQ(QuoteForMessage("abc"), "'abc'");
+  EXPECT_EQ(QuoteForMessage(std::string_view("1\0x", 3)), "'1\\x00x'");
+  EXPECT_EQ(QuoteForMessage("a\r\nb\tc\x1b\x7f"), "'a\\r\\nb\\tc\\x1b\\x7f'");
+  EXPECT_EQ(QuoteForMessage(std::string(64, 'x')), "'" + std::string(64, 'x') + "'");
+  EXPECT_EQ(QuoteForMessage(std::string(100000, 'x')), "'" + std::string(64, 'x') + "...'");
+  // A cut never splits a UTF-8 character: 63 'x' and a two-byte 'ä' keep the 'x' only.
+  EXPECT_EQ(QuoteForMessage(std::string(63, 'x') + "\xc3\xa4yy"),
+            "'" + std::string(63, 'x') + "...'");
+  EXPECT_STREQ(NotAValidInteger(std::string_view("1\0", 2)).what(),
+               "'1\\x00' is not a valid integer value");
+}
+
+TEST(WriteFileAtomically, NeverFollowsALinkAtATemporaryName) {
+  TempDir dir;
+  testing::WriteBytes("bank", std::string("old"));
+  testing::WriteBytes("victim", std::string("precious"));
+  // The names a save of this process would have used for its temporary file.
+  const std::string pid = std::to_string(::getpid());
+  for (const std::string& suffix : {pid, pid + "-0", pid + "-1"})
+    std::filesystem::create_symlink("victim", "bank.tmp-" + suffix);
+  const uint8_t data[] = {'n', 'e', 'w'};
+  WriteFileAtomically("bank", data);
+  EXPECT_EQ(ReadText("victim"), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink("bank"));
+  EXPECT_EQ(ReadText("bank"), "new");
+}
+
+TEST(WriteFileAtomically, SavesThroughALinkIntoItsTarget) {
+  TempDir dir;
+  std::filesystem::create_directory("banks");
+  testing::WriteBytes("banks/chip.txt", std::string("old"));
+  std::filesystem::create_symlink("banks/chip.txt", "samples");
+  const uint8_t data[] = {'n', 'e', 'w'};
+  WriteFileAtomically("samples", data);
+  EXPECT_TRUE(std::filesystem::is_symlink("samples"));
+  EXPECT_EQ(ReadText("banks/chip.txt"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("banks"), {}), 1);
+}
+
+TEST(WriteFileAtomically, RemovesTemporariesOfDeadProcesses) {
+  TempDir dir;
+  // No process has an id this high (the kernel's limit is 2^22).
+  testing::WriteBytes("bank.tmp-99999999-0", std::string("left by a killed save"));
+  testing::WriteBytes("bank.tmp-" + std::to_string(::getpid()) + "-7", std::string("live"));
+  const uint8_t data[] = {'n', 'e', 'w'};
+  WriteFileAtomically("bank", data);
+  EXPECT_FALSE(std::filesystem::exists("bank.tmp-99999999-0"));
+  EXPECT_TRUE(std::filesystem::exists("bank.tmp-" + std::to_string(::getpid()) + "-7"));
+}
+
+TEST(RefuseOutputsOverInputs, CatchesEveryNameOfAnInput) {
+  TempDir dir;
+  testing::WriteBytes("song.tnv", std::string("module"));
+  testing::WriteBytes("samples", std::string("bank"));
+  std::filesystem::create_hard_link("song.tnv", "second-name.tnv");
+  std::filesystem::create_symlink("samples", "bank-link");
+  const std::vector<std::filesystem::path> inputs = {"song.tnv", "samples"};
+  for (const char* output : {"song.tnv", "second-name.tnv", "bank-link", "./samples"}) {
+    const std::vector<std::filesystem::path> outputs = {"new.wav", output};
+    EXPECT_THROW(RefuseOutputsOverInputs(outputs, inputs), Error) << output;
+  }
+  const std::vector<std::filesystem::path> fine = {"new.wav", "samples2", "Kobtap.bin"};
+  EXPECT_NO_THROW(RefuseOutputsOverInputs(fine, inputs));
+  try {
+    const std::vector<std::filesystem::path> outputs = {"second-name.tnv"};
+    RefuseOutputsOverInputs(outputs, inputs);
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Output 'second-name.tnv' is the same file as the input 'song.tnv'");
   }
 }
 

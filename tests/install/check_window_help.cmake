@@ -16,5 +16,5 @@ expect(${PROGRAM} -h 0 "usage: ${NAME} " "^$")
 expect(${PROGRAM} --version 0 "^${NAME} ${VERSION}\n$" "^$")
 # Refusals come once the platform has taken its own options.
 set(PLATFORM offscreen)
-expect(${PROGRAM} --bogus 2 "^$" "${NAME}: unknown option --bogus\nusage: ${NAME} ")
+expect(${PROGRAM} --bogus 2 "^$" "${NAME}: unknown option .--bogus.\nusage: ${NAME} ")
 expect(${PROGRAM} "a.tnv;b.tnv" 2 "^$" "${NAME}: unexpected argument ")

@@ -15,8 +15,10 @@ namespace tonvar::ui {
 
 namespace {
 
-// About a tenth of a second buffered: a stop or a new start is heard at once.
-constexpr qsizetype kBufferBytes = 8820;
+// About 0.3 s buffered: the sink is fed from the event loop, which a busy machine holds up
+// for more than a tenth of a second, and an empty buffer is a gap in the sound. A stop or a
+// new start is still heard at once, since the old stream is dropped, not played out.
+constexpr qsizetype kBufferBytes = 26460;
 
 QByteArray ReadPcm(const QString& path) {
   QFile file(path);

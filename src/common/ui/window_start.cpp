@@ -1,5 +1,7 @@
 #include "common/ui/window_start.h"
 
+#include "common/errors.h"
+
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +101,8 @@ StartRequest ReadStartRequest(const WindowProgram& program, const QStringList& a
   }
   // Qt has taken its own options out of the list; anything left that looks like one is wrong.
   for (const std::string& unknown : parser.app.remaining())
-    if (unknown != "--") return {UsageFailure(program, "unknown option " + unknown), {}};
+    if (unknown != "--")
+      return {UsageFailure(program, "unknown option " + QuoteForMessage(unknown)), {}};
   const size_t allowed = program.takesModule ? 1 : 0;
   if (parser.files.size() > allowed)
     return {UsageFailure(program, "unexpected argument " + parser.files[allowed]), {}};

@@ -43,7 +43,7 @@ void ReadAnalysisFile(const std::filesystem::path& path, Read&& read) {
 }
 
 void LoadPeakLines(AnalysisRec& rec, const std::filesystem::path& path, int& lineNumber) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
   TextLines lines(AsText(bytes));
   rec.Bits = lines.Next();
   lines.Next();
@@ -67,7 +67,7 @@ void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
 
 void LoadSpectrum(std::string& fftBits, Spectrum& spectrum, const std::filesystem::path& path) {
   ReadAnalysisFile(path, [&](int& lineNumber) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
     TextLines lines(AsText(bytes));
     fftBits = lines.Next();
     lines.Next();

@@ -1,13 +1,19 @@
 #include "notefinder/analysis/analysis_generator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numbers>
 #include <span>
 #include <system_error>
 
+#include "common/file_access.h"
 #include "common/output_file.h"
 #include "notefinder/analysis/loop_series.h"
 #include "common/text_convert.h"
@@ -110,6 +116,95 @@ void WriteText(OutputFile& file, const std::filesystem::path& path, const std::s
   file.Close();
 }
 
+// A new database is built in a folder of this name beside the live one, then swapped in.
+constexpr const char* kBuildPrefix = ".tonvar-analysis-";
+
+void RemoveQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+// Builds of killed runs; a build whose process still runs is left to it.
+void RemoveStaleBuilds(const std::filesystem::path& dir) {
+  const std::string prefix = kBuildPrefix;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    long pid = 0;
+    const char* digits = name.data() + prefix.size();
+    auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
+    if (error == std::errc() && end != digits && !ProcessIsAlive(pid)) RemoveQuietly(entry.path());
+  }
+}
+
+void WriteEntries(const std::filesystem::path& build) {
+  RemoveQuietly(build);
+  for (const char* sub : {kPeakDirName, kSpectrumDirName}) {
+    if (std::error_code ec = CreateDirectory(build / sub)) throw InOutErrorFromErrno(ec.value());
+  }
+  const char separator = LocaleFileSeparator();
+  const std::vector<std::string> texts = CandidateBitTexts();
+  UnitCircleCache circles;
+  OutputFile file;
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const CandidateAnalysis analysis = Analyse(texts[static_cast<size_t>(entry - 1)], circles);
+    WriteText(file, PeakFilePath(build, entry), FormatPeakFile(analysis, separator));
+    WriteText(file, SpectrumFilePath(build, entry), FormatSpectrumFile(analysis, separator));
+  }
+}
+
+// One sync for the 5076 files instead of one each.
+void SyncFileSystemOf(const std::filesystem::path& build) {
+  int fd = ::open(build.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  int result = ::syncfs(fd);
+  int err = errno;
+  ::close(fd);
+  if (result < 0) throw InOutErrorFromErrno(err);
+}
+
+// Puts fresh in live's place and live in fresh's: in one step where the file system can
+// exchange names, otherwise by moving live aside first.
+void SwapIn(const std::filesystem::path& fresh, const std::filesystem::path& live) {
+  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE) == 0) return;
+  if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(live))) {
+    if (::rename(fresh.c_str(), live.c_str()) < 0) throw InOutErrorFromErrno(errno);
+    return;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw InOutErrorFromErrno(errno);
+  std::filesystem::path aside = fresh;
+  aside += ".old";
+  if (::rename(live.c_str(), aside.c_str()) < 0) throw InOutErrorFromErrno(errno);
+  if (::rename(fresh.c_str(), live.c_str()) < 0) {
+    int err = errno;
+    ::rename(aside.c_str(), live.c_str());
+    throw InOutErrorFromErrno(err);
+  }
+  if (::rename(aside.c_str(), fresh.c_str()) < 0) throw InOutErrorFromErrno(errno);
+}
+
+// Swaps the peak folder, then the spectrum folder. A failure of the second swaps the first
+// back; only a kill between the two leaves new peak files beside the old spectra.
+void InstallDatabase(const std::filesystem::path& build, const std::filesystem::path& dir) {
+  SwapIn(build / kPeakDirName, dir / kPeakDirName);
+  try {
+    SwapIn(build / kSpectrumDirName, dir / kSpectrumDirName);
+  } catch (...) {
+    try {
+      SwapIn(build / kPeakDirName, dir / kPeakDirName);
+    } catch (...) {
+    }
+    throw;
+  }
+  // The swap is done and both folders are whole: a failed sync of their names is no reason to
+  // report the run as failed while the new database is in place.
+  try {
+    SyncDirectory(dir);
+  } catch (const InOutError&) {
+  }
+}
+
 }  // namespace
 
 bool IsLyndonWord(std::string_view bits) {
@@ -193,20 +288,19 @@ char LocaleFileSeparator() {
 }
 
 void WriteAnalysisDatabase(const std::filesystem::path& dir) {
-  const std::filesystem::path peakDir = dir / kPeakDirName;
-  const std::filesystem::path spectrumDir = dir / kSpectrumDirName;
-  for (const auto& sub : {peakDir, spectrumDir}) {
-    if (std::error_code ec = CreateDirectory(sub)) throw InOutErrorFromErrno(ec.value());
+  if (std::error_code ec = CreateDirectory(dir)) throw InOutErrorFromErrno(ec.value());
+  RemoveStaleBuilds(dir);
+  const std::filesystem::path build = dir / (kBuildPrefix + std::to_string(::getpid()));
+  try {
+    WriteEntries(build);
+    SyncFileSystemOf(build);
+    InstallDatabase(build, dir);
+  } catch (...) {
+    RemoveQuietly(build);
+    throw;
   }
-  const char separator = LocaleFileSeparator();
-  const std::vector<std::string> texts = CandidateBitTexts();
-  UnitCircleCache circles;
-  OutputFile file;
-  for (int entry = 1; entry <= kEntryCount; ++entry) {
-    const CandidateAnalysis analysis = Analyse(texts[static_cast<size_t>(entry - 1)], circles);
-    WriteText(file, PeakFilePath(dir, entry), FormatPeakFile(analysis, separator));
-    WriteText(file, SpectrumFilePath(dir, entry), FormatSpectrumFile(analysis, separator));
-  }
+  // The build folder now holds the previous database.
+  RemoveQuietly(build);
 }
 
 }  // namespace tonvar

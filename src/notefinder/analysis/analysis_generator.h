@@ -59,7 +59,10 @@ std::string FormatSpectrumFile(const CandidateAnalysis& analysis, char separator
 // The separator of the current locale when it is ',' or '.', else '.'.
 char LocaleFileSeparator();
 
-// Writes dir/freqs/1..2538 and dir/fft/1..2538, creating the directories when missing.
+// Writes dir/freqs/1..2538 and dir/fft/1..2538, creating dir when missing. The new database is
+// built and synced in a folder beside the old one and swapped in only when whole, so a failed or
+// killed run leaves the previous database as it was; the build folder of a killed run is removed
+// by the next run.
 void WriteAnalysisDatabase(const std::filesystem::path& dir);
 
 }  // namespace tonvar

@@ -121,9 +121,8 @@ void ReadSettings(FinderSettings& settings, std::string_view maxPeaksText,
                   std::string_view filterText) {
   const int32_t maxPeaks = StrToInt(maxPeaksText);
   if (maxPeaks < 1) {
-    std::string message = "'";
-    message.append(maxPeaksText).append("' is not a valid number of peaks to compare: 1 or more");
-    throw Error(message);
+    throw Error(QuoteForMessage(maxPeaksText) +
+                " is not a valid number of peaks to compare: 1 or more");
   }
   settings.MaxPeaks = maxPeaks;
   settings.Filter = static_cast<double>(StrToFloat(filterText));

@@ -80,7 +80,7 @@ void SaveModule(SongData& song, const std::filesystem::path& path) {
 
 void LoadModule(SongData& song, const std::filesystem::path& path) {
   InContext("Loading the module " + FileAndFolder(path) + ".", [&] {
-    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    std::vector<uint8_t> bytes = ReadFileBytes(path, kModuleSize);
     DecodeModule(song, bytes);
   });
 }

@@ -21,10 +21,13 @@ constexpr int kMaxSavedOrderEntries = kOrderListImageSize - 1;
 std::vector<uint8_t> EncodeModule(SongData& song);
 // Reads a module into the song, all or nothing: a short file fails with "Read beyond end of
 // file", an order list without a terminator or a channel cell outside 0..47 with "Range check
-// error", and the song is then unchanged. Bytes behind the 32825th are ignored.
+// error", and the song is then unchanged. Bytes behind the 32825th are ignored here;
+// LoadModule refuses a longer file.
 void DecodeModule(SongData& song, std::span<const uint8_t> bytes);
 
 void SaveModule(SongData& song, const std::filesystem::path& path);
+// A module is never longer than 32825 bytes: a longer file is refused, unchanged song and all,
+// after reading at most one byte past that.
 void LoadModule(SongData& song, const std::filesystem::path& path);
 
 }  // namespace tonvar

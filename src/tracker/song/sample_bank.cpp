@@ -44,7 +44,7 @@ void ParseSamples(SampleBank& bank, std::string_view text) {
 
 void LoadSamples(SampleBank& bank, const std::filesystem::path& path) {
   try {
-    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
     ParseSamples(bank, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } catch (Error& error) {
     error.AddContext("Reading the sample bank " + FileAndFolder(path) + ".");

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "common/errors.h"
+#include "common/text_convert.h"
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/retained_image.h"
 #include "common/ui/tonvar_application.h"
@@ -20,7 +21,9 @@ namespace {
 
 using namespace tonvar::testing;
 
-// A widget whose press handler fails half-way, as an event handler of a window may.
+// A widget whose press handler fails half-way, as an event handler of a window may. Like the
+// windows' handlers it catches at its own boundary: an exception must not unwind through Qt,
+// whose frames would skip freeing the event they built.
 class FailingWidget : public QWidget {
  public:
   int pressesStarted = 0;
@@ -28,9 +31,21 @@ class FailingWidget : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent*) override {
-    ++pressesStarted;
-    throw Error("Range check error");
-    ++pressesFinished;
+    RunHandler([this] {
+      ++pressesStarted;
+      throw Error("Range check error");
+      ++pressesFinished;
+    });
+  }
+};
+
+// An object whose event handler throws without a boundary of its own: only the application's
+// last resort in notify() stops it.
+class UnguardedObject : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw Error("I/O error 5");
+    return QObject::event(event);
   }
 };
 
@@ -96,6 +111,24 @@ class CommonUiTest : public QObject {
     });
     QVERIFY(!after);
     QCOMPARE(reports.last(), QString("File not found"));
+  }
+
+  // Under LeakSanitizer this also shows that the last resort leaks nothing: Qt hands such an
+  // event straight to the receiver and builds nothing on the way.
+  void notifyReportsWhatAHandlerLetEscape() {
+    QStringList reports;
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
+    UnguardedObject object;
+    QEvent event(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&object, &event), false);
+    QCOMPARE(reports, QStringList({"I/O error 5"}));
+  }
+
+  void reportShowsQuotedTextsEscapedAndWhole() {
+    QStringList reports;
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
+    RunHandler([] { StrToInt(std::string_view("1\0", 2)); });
+    QCOMPARE(reports, QStringList({"'1\\x00' is not a valid integer value"}));
   }
 
   void reportIsAMessageBoxTitledWithTheProgramsName() {

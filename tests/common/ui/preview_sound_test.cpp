@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
@@ -25,6 +27,23 @@ namespace {
 using namespace tonvar::testing;
 
 constexpr int kRate = 44100;
+constexpr int kBlock = kRate / 20;
+constexpr int kWaitMs = 10000;
+
+// A range of block peaks, exclusive at both ends.
+struct Level {
+  int above;
+  int below;
+  bool Holds(int peak) const { return peak > above && peak < below; }
+};
+constexpr Level kSilent{-1, 100};
+constexpr Level kLow{1500, 2500};
+constexpr Level kHigh{5000, 7000};
+
+bool AllIn(const std::vector<int>& peaks, Level level) {
+  return !peaks.empty() &&
+         std::all_of(peaks.begin(), peaks.end(), [&](int peak) { return level.Holds(peak); });
+}
 
 // A child process that is always ended, however the test leaves: by the destructor, or by
 // the system should the test itself die.
@@ -112,39 +131,32 @@ class PreviewSoundTest : public QObject {
     tonvar::testing::WriteBytes("high.wav", PreviewWav(PulseTrain(147, 6000, kRate / 10)));
 
     LoopedWavPlayer player;
-    const qint64 lowStart = RecordedSamples();
+    // Each phase is measured in recorded samples, not in time: a starved recorder falls
+    // behind the clock but drops nothing. Whatever was recorded before a call came before it.
+    const qint64 lowCall = RecordedSamples();
     player.Start("low.wav");
     QVERIFY2(player.IsPlaying(), "the player found no sound device");
     QVERIFY(!player.NoSoundOutput());
-    QTest::qWait(1000);
-    const qint64 highStart = RecordedSamples();
+    const qint64 lowFrom = WaitForBlock(lowCall, kLow);
+    QVERIFY2(lowFrom >= 0, qPrintable("no sound came: " + Describe(Peaks(lowCall))));
+    QVERIFY(WaitForRecorded(lowFrom + kRate));
+    const qint64 highCall = RecordedSamples();
     player.Start("high.wav");
-    QTest::qWait(1000);
-    const qint64 stop = RecordedSamples();
+    // Both together would reach 8000: a block of the new level alone shows the replacement.
+    const qint64 highFrom = WaitForBlock(highCall, kHigh);
+    QVERIFY2(highFrom >= 0, qPrintable("no replacement: " + Describe(Peaks(highCall))));
+    QVERIFY(WaitForRecorded(highFrom + kRate));
+    const qint64 stopCall = RecordedSamples();
     player.Stop();
-    QTest::qWait(700);
-    const qint64 end = RecordedSamples();
-    QTest::qWait(100);
+    const qint64 silentFrom = WaitForBlock(stopCall, kSilent);
+    QVERIFY2(silentFrom >= 0, qPrintable("sound after the stop: " + Describe(Peaks(stopCall))));
+    QVERIFY(WaitForRecorded(silentFrom + kRate / 2));
 
-    QFile file(recordingPath_);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray recording = file.readAll();
-    // Margins of 0.3 s cover the server's and the recorder's latency.
-    const int margin = kRate * 3 / 10;
-    const int block = kRate / 20;
-
-    const auto low = BlockPeaks(recording, lowStart + margin, highStart, block);
-    QVERIFY2(low.size() >= 10, qPrintable(Describe(low)));
-    for (int peak : low) QVERIFY2(peak > 1500 && peak < 2500, qPrintable(Describe(low)));
-
-    // Both together would reach 8000: the second start has replaced the first sound.
-    const auto high = BlockPeaks(recording, highStart + margin, stop, block);
-    QVERIFY2(high.size() >= 10, qPrintable(Describe(high)));
-    for (int peak : high) QVERIFY2(peak > 5000 && peak < 7000, qPrintable(Describe(high)));
-
-    const auto after = BlockPeaks(recording, stop + margin, end, block);
-    QVERIFY2(after.size() >= 4, qPrintable(Describe(after)));
-    for (int peak : after) QVERIFY2(peak < 100, qPrintable(Describe(after)));
+    // 0.1 s each: a second of one level shows the player loops; no gap may interrupt it.
+    QVERIFY2(AllIn(Peaks(lowFrom, highCall), kLow), qPrintable(Describe(Peaks(lowFrom, highCall))));
+    QVERIFY2(AllIn(Peaks(highFrom, stopCall), kHigh),
+             qPrintable(Describe(Peaks(highFrom, stopCall))));
+    QVERIFY2(AllIn(Peaks(silentFrom), kSilent), qPrintable(Describe(Peaks(silentFrom))));
   }
 
   // Deleting a sink lets Qt deliver pending events: a mouse release queued while the sound
@@ -222,6 +234,33 @@ class PreviewSoundTest : public QObject {
   }
 
   qint64 RecordedSamples() const { return QFileInfo(recordingPath_).size() / 2; }
+
+  bool WaitForRecorded(qint64 samples) const {
+    return QTest::qWaitFor([&] { return RecordedSamples() >= samples; }, kWaitMs);
+  }
+
+  // Peaks of the recorded blocks in samples [from, to).
+  std::vector<int> Peaks(qint64 from, qint64 to = std::numeric_limits<qint64>::max()) const {
+    QFile file(recordingPath_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return BlockPeaks(file.readAll(), from, to, kBlock);
+  }
+
+  // The first sample of the first recorded block from `from` on whose peak is in `level`,
+  // or -1 if none came in time.
+  qint64 WaitForBlock(qint64 from, Level level) const {
+    qint64 found = -1;
+    const bool came = QTest::qWaitFor(
+        [&] {
+          const auto peaks = Peaks(from);
+          const auto it =
+              std::find_if(peaks.begin(), peaks.end(), [&](int peak) { return level.Holds(peak); });
+          if (it != peaks.end()) found = from + (it - peaks.begin()) * kBlock;
+          return found >= 0;
+        },
+        kWaitMs);
+    return came ? found : -1;
+  }
 
   // No blanks in the path: the server address is a blank-separated list.
   QTemporaryDir runtime_{QDir::tempPath() + "/tonvar-sound-XXXXXX"};

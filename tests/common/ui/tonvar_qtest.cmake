@@ -1,6 +1,9 @@
 # QtTest executables: one per window or widget library, registered in CTest and run headless.
 include_guard(GLOBAL)
 
+# A sanitized build runs the windows several times slower and raises this.
+set(TONVAR_QTEST_TIMEOUT 120 CACHE STRING "Seconds a window test may take unless it sets its own")
+
 function(tonvar_qtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -10,7 +13,7 @@ function(tonvar_qtest name)
   target_compile_definitions(${name} PRIVATE TONVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT ${TONVAR_QTEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                                           TIMEOUT ${ARG_TIMEOUT})

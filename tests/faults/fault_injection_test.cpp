@@ -1,0 +1,215 @@
+// Every writer under a full disk, a failing device and a kill at chosen byte counts. Each writer
+// states what must survive: the previous file of an atomic save, byte for byte and with nothing
+// left beside it; the inputs of a render, which only its outputs may change.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "notefinder/analysis/analysis_database.h"
+#include "support/temp_dir.h"
+
+namespace tonvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::TempDir;
+
+struct Fault {
+  std::string op;  // write, fsync, close, rename or kill
+  long long after;
+  int errnum;
+};
+
+// Outside the case's folder, which is compared before and after.
+fs::path StderrPath() {
+  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getppid()) + ".txt");
+}
+
+// Runs argv with the shim preloaded; returns the exit code, or 128 + the signal.
+int RunUnderFault(const std::vector<std::string>& argv, const Fault& fault) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("LD_PRELOAD", FAULT_SHIM, 1);
+    ::setenv("TONVAR_FAULT_OP", fault.op.c_str(), 1);
+    ::setenv("TONVAR_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
+    ::setenv("TONVAR_FAULT_ERRNO", std::to_string(fault.errnum).c_str(), 1);
+    // A sanitized build may preload only behind its runtime when told so.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    std::freopen(StderrPath().c_str(), "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every file under dir (links not followed) with its contents.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    files[name] = entry.is_regular_file() ? ReadText(entry.path()) : "<not a file>";
+  }
+  return files;
+}
+
+std::map<std::string, std::string> Contents(const fs::path& kept) {
+  if (fs::is_directory(kept)) return Snapshot(kept);
+  return {{kept.string(), fs::exists(kept) ? ReadText(kept) : "<gone>"}};
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct Writer {
+  std::string name;
+  std::vector<std::string> argv;
+  // The folder whose previous contents must survive whole, or the inputs that must not change.
+  std::vector<fs::path> kept;
+  bool atomic;
+  long long bytes;  // about what a complete run writes (the demo song, the shipped bank)
+};
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new TempDir();
+    const Fault none{"none", 0, 0};
+    ASSERT_EQ(RunUnderFault({TONVAR_CLI, "analyze", "--out", "base-db"}, none), 0);
+    for (const auto& entry : fs::recursive_directory_iterator("base-db"))
+      if (entry.is_regular_file()) databaseBytes_ += static_cast<long long>(entry.file_size());
+    basePath_ = new fs::path(base_->path());
+  }
+  static void TearDownTestSuite() {
+    delete base_;
+    delete basePath_;
+  }
+
+  // The previous files of a case: a module, a bank, and a database that differs from what
+  // analyze writes (line 2 of a peak file is not read), so that a rewrite shows.
+  void PrepareFolder(bool withDatabase) {
+    fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "examples/demo.tnv", "song.tnv");
+    fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "data/samples", "samples");
+    if (!withDatabase) return;
+    fs::create_directory("db");
+    fs::copy(*basePath_ / "base-db", "db", fs::copy_options::recursive);
+    std::string peaks = ReadText("db/freqs/1");
+    const size_t second = peaks.find("\r\n") + 2;
+    peaks.replace(second, peaks.find("\r\n", second) - second, "previous run");
+    testing::WriteBytes("db/freqs/1", peaks);
+  }
+
+  static inline TempDir* base_ = nullptr;
+  static inline fs::path* basePath_ = nullptr;
+  static inline long long databaseBytes_ = 0;
+};
+
+std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
+  const std::string tonvar = TONVAR_CLI;
+  const std::vector<fs::path> inputs = {"song.tnv", "samples"};
+  return {
+      {"module save", {SAVE_TOOL, "module", "song.tnv"}, {"song.tnv"}, true, 32825},
+      {"bank save", {SAVE_TOOL, "bank", "samples"}, {"samples"}, true, 384},
+      {"make-bank",
+       {tonvar, "make-bank", "--db", baseDb.string(), "--out", "samples"},
+       {"samples"},
+       true,
+       5000},
+      {"analyze", {tonvar, "analyze", "--out", "db"}, {"db/freqs", "db/fft"}, true, databaseBytes},
+      {"render --wav", {tonvar, "render", "song.tnv", "--wav", "out.wav"}, inputs, false, 1150000},
+      {"render --bin", {tonvar, "render", "song.tnv", "--bin", "out.bin"}, inputs, false, 3400},
+  };
+}
+
+std::vector<Fault> Faults(const Writer& writer) {
+  const long long bytes = writer.bytes;
+  // The database is large: fewer marks keep the run short.
+  if (writer.name == "analyze")
+    return {{"write", 0, ENOSPC},   {"write", bytes / 2, ENOSPC},
+            {"kill", bytes / 2, 0}, {"kill", bytes - 1, 0},
+            {"fsync", 0, EIO},      {"rename", 0, EIO}};
+  std::vector<Fault> faults;
+  for (long long after : {0LL, 1LL, bytes / 2, bytes - 1}) {
+    faults.push_back({"write", after, ENOSPC});
+    faults.push_back({"kill", after, 0});
+  }
+  faults.push_back({"write", bytes / 3, EIO});
+  for (const char* op : {"fsync", "close", "rename"}) faults.push_back({op, 0, EIO});
+  return faults;
+}
+
+std::string Describe(const Writer& writer, const Fault& fault) {
+  return writer.name + ", " + fault.op + " after " + std::to_string(fault.after) + " bytes";
+}
+
+TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
+  int cases = 0;
+  int lost = 0;
+  for (const Writer& writer : Writers(databaseBytes_, *basePath_ / "base-db")) {
+    for (const Fault& fault : Faults(writer)) {
+      SCOPED_TRACE(Describe(writer, fault));
+      TempDir dir;
+      PrepareFolder(writer.name == "analyze");
+      std::vector<std::map<std::string, std::string>> before;
+      for (const fs::path& kept : writer.kept) before.push_back(Contents(kept));
+      const std::set<std::string> namesBefore = Names(".");
+
+      const int code = RunUnderFault(writer.argv, fault);
+      ++cases;
+      const bool killed = code == 128 + SIGKILL;
+      // A writer either finishes, reports the failure (exit 1), or is killed: never a crash.
+      EXPECT_TRUE(code == 0 || code == 1 || killed)
+          << "exit " << code << ": " << ReadText(StderrPath());
+      if (code == 0 && writer.atomic) continue;  // the fault never struck; the file is new
+
+      for (size_t i = 0; i < writer.kept.size(); ++i) {
+        const fs::path& kept = writer.kept[i];
+        if (Contents(kept) != before[i]) {
+          ++lost;
+          ADD_FAILURE() << kept << " changed";
+        }
+      }
+      if (!writer.atomic) continue;
+      const std::set<std::string> namesAfter = Names(".");
+      if (writer.name == "analyze") {
+        AnalysisDatabase db;
+        EXPECT_NO_THROW(LoadAnalysisDatabase(db, "db"));
+        // A killed build is left beside the database, and the next run removes it.
+        if (killed) {
+          ASSERT_EQ(RunUnderFault(writer.argv, Fault{"none", 0, 0}), 0);
+          EXPECT_EQ(Names("db"), (std::set<std::string>{"fft", "freqs"}));
+          EXPECT_TRUE(Snapshot("db") == Snapshot(*basePath_ / "base-db")) << "no fresh database";
+        }
+      } else {
+        EXPECT_EQ(namesAfter, namesBefore) << "a temporary file was left behind";
+      }
+    }
+  }
+  fs::remove(StderrPath());
+  std::cout << "fault cases tried: " << cases << ", files lost: " << lost << "\n";
+  EXPECT_EQ(lost, 0);
+}
+
+}  // namespace
+}  // namespace tonvar
