@@ -52,6 +52,7 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } catch (const Error& e) {
     out.flush();
     err << e.what() << "\n";
+    if (!e.detail().empty()) err << e.detail() << "\n";
     return kExitFailure;
   } catch (const std::exception& e) {
     out.flush();

@@ -12,6 +12,33 @@ constexpr int kEndOfFile = 100;
 constexpr int kDiskFull = 101;
 }  // namespace
 
+namespace {
+std::string Sentences(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  return first + " " + second;
+}
+}  // namespace
+
+void Error::AddContext(std::string_view sentence) {
+  context_ = Sentences(std::string(sentence), context_);
+  detail_ = Sentences(context_, hint_);
+}
+
+void Error::AddHint(std::string_view sentence) {
+  hint_ = Sentences(hint_, std::string(sentence));
+  detail_ = Sentences(context_, hint_);
+}
+
+std::string FileAndFolder(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
+  std::string text("\"");
+  text.append(path.filename().string()).append("\" in the folder ");
+  return text.append(full.parent_path().string());
+}
+
 InOutError InOutErrorFromErrno(int errnum) {
   switch (errnum) {
     case ENOENT:

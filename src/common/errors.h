@@ -1,15 +1,30 @@
 // Exception types that carry the message the user sees; the programs show it as it stands.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tonvar {
 
+// The message is the system's own text ("File not found"); the detail says, in sentences,
+// what the program was working on and what the user can do about it.
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  const std::string& detail() const { return detail_; }
+  // The step that was running: an outer step's sentence comes before an inner one's.
+  void AddContext(std::string_view sentence);
+  // What to do about it: comes after the context.
+  void AddHint(std::string_view sentence);
+
+ private:
+  std::string context_;
+  std::string hint_;
+  std::string detail_;
 };
 
 // An index or a value outside the range its store allows.
@@ -39,6 +54,20 @@ class MathError : public Error {
  public:
   using Error::Error;
 };
+
+// Runs work; an Error that leaves it names the step in its detail.
+template <class Work>
+decltype(auto) InContext(std::string_view sentence, Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (Error& error) {
+    error.AddContext(sentence);
+    throw;
+  }
+}
+
+// A file as the detail names it: its name in quotes and the folder it is looked for in.
+std::string FileAndFolder(const std::filesystem::path& path);
 
 // Quotes a text the user gave for a message: control characters are escaped (\n, \t, \x00...)
 // and a long text is cut with "...", so that what a message quotes can neither cut it short

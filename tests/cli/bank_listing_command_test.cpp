@@ -106,14 +106,21 @@ TEST(TonvarBank, ABankThatFailsToLoadFailsAsRenderDoes) {
   struct Case {
     const char* bank;
     const char* message;
+    const char* detail;  // after the file and its folder
   };
-  for (const Case& c : {Case{"bad.txt", "'x' is not a valid integer value"},
-                        Case{"missing.txt", "File not found"}}) {
+  for (const Case& c :
+       {Case{"bad.txt", "'x' is not a valid integer value", " Line 2 (sample 1)."},
+        Case{"missing.txt", "File not found",
+             " The tracker reads its bank from the folder it works in; the shipped bank is "
+             "data/samples in the project's folder."}}) {
     const Outcome bank = Tonvar({"bank", "--samples", c.bank, "--tsv"});
     const Outcome render = Tonvar({"render", "song.tnv", "--samples", c.bank});
     EXPECT_EQ(bank.code, 1) << c.bank;
     EXPECT_EQ(bank.out, "") << c.bank;
-    EXPECT_EQ(bank.err, std::string(c.message) + "\n") << c.bank;
+    // The message, then where it happened and what to do.
+    EXPECT_EQ(bank.err, std::string(c.message) + "\nReading the sample bank \"" + c.bank +
+                            "\" in the folder " + dir.path().string() + "." + c.detail + "\n")
+        << c.bank;
     EXPECT_EQ(bank.code, render.code) << c.bank;
     EXPECT_EQ(bank.err, render.err) << c.bank;
   }

@@ -140,6 +140,12 @@ TEST_F(TonvarFinder, FailuresPrintTheLinesBeforeThenTheMessageAndExitOne) {
     EXPECT_EQ(run.code, 1) << c.args[1];
     EXPECT_EQ(FirstLine(run.err), c.firstLine) << c.args[1];
   }
+  // The second line says where, and what to do.
+  const Outcome missing = Tonvar({"find", "--db", "nowhere"});
+  EXPECT_EQ(missing.err, "File not found\nReading the analysis file \"1\" in the folder " +
+                             (std::filesystem::current_path() / "nowhere/freqs").string() +
+                             ". There is no analysis database in this folder: create it with "
+                             "`tonvar analyze`.\n");
   // The listing stops at the first entry that divides by the zero filter, after the lines
   // that entries before it produced; the window would show the same.
   const Outcome run = Tonvar({"list", "100", "--db", "db", "--filter", "0"});

@@ -184,7 +184,9 @@ TEST(TonvarRender, MessagesEscapeAndCutWhatTheyQuote) {
   testing::WriteBytes("samples", std::string("0\r\n10,1\0\r\n", 10));
   Outcome run = Tonvar({"render", "song.tnv"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "'1\\x00' is not a valid integer value\n");
+  EXPECT_EQ(FirstLine(run.err), "'1\\x00' is not a valid integer value");
+  // The second line says where: the bank's line, whatever it holds.
+  EXPECT_TRUE(run.err.ends_with(" Line 2 (sample 1).\n")) << run.err;
 
   const std::string huge(100000, '7');
   run = Tonvar({"render", "song.tnv", "--pattern", huge + "x"});

@@ -102,6 +102,22 @@ TEST(InOutErrors, MapTheOperatingSystemsErrorsOntoUserMessages) {
   EXPECT_EQ(std::string(InOutErrorFromErrno(EIO).what()), "I/O error " + std::to_string(EIO));
 }
 
+TEST(ErrorDetail, NamesTheOuterStepFirstAndTheHintsLast) {
+  RangeError error;
+  EXPECT_EQ(error.detail(), "");
+  error.AddHint("Try this.");
+  error.AddContext("Line 3.");
+  error.AddHint("Or that.");
+  try {
+    InContext("Reading \"x\".", [&] { throw error; });
+  } catch (const RangeError& e) {
+    EXPECT_STREQ(e.what(), "Range check error");
+    EXPECT_EQ(e.detail(), "Reading \"x\". Line 3. Try this. Or that.");
+  }
+  TempDir dir;
+  EXPECT_EQ(FileAndFolder("sub/f.txt"), "\"f.txt\" in the folder " + (dir.path() / "sub").string());
+}
+
 TEST(OutputFile, AbandonKeepsEverythingAppended) {
   TempDir dir;
   OutputFile file;

@@ -64,8 +64,10 @@ LoopedWavPlayer::~LoopedWavPlayer() {
 void LoopedWavPlayer::Start(const QString& path) {
   const uint64_t request = ++requests_;
   TearDown();
+  noOutput_ = false;
   QByteArray pcm = ReadPcm(path);
   if (pcm.isEmpty()) return;
+  noOutput_ = true;
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) return;
   QAudioFormat format;
@@ -79,8 +81,10 @@ void LoopedWavPlayer::Start(const QString& path) {
   sink->setBufferSize(kBufferBytes);
   sound->open(QIODevice::ReadOnly);
   sink->start(sound.get());
+  if (sink->error() != QAudio::NoError) return;
+  noOutput_ = false;
   // A stop or start that got in meanwhile came later than this start, and wins.
-  if (sink->error() != QAudio::NoError || requests_ != request) return;
+  if (requests_ != request) return;
   sound_ = sound.release();
   sink_ = sink.release();
 }

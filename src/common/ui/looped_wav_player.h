@@ -39,10 +39,12 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   std::optional<qint64> PlayedUSecs() const override;
   // True while a sound is handed to the sound server.
   bool IsPlaying() const { return sink_ != nullptr; }
+  bool NoSoundOutput() const override { return noOutput_; }
 
  private:
   void TearDown();
 
+  bool noOutput_ = false;
   QAudioSink* sink_ = nullptr;
   LoopingSound* sound_ = nullptr;
   // Counts the calls of Start and Stop: tearing a sink down lets pending events through, and

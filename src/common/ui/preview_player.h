@@ -16,6 +16,9 @@ class PreviewPlayer {
   // How much of the sound the audio device has played since the start, in microseconds,
   // counted on across the loop; nothing while nothing plays.
   virtual std::optional<qint64> PlayedUSecs() const { return std::nullopt; }
+  // True when the last Start found no sound output it could open: the machine has no sound
+  // server or device, or none takes the preview's format.
+  virtual bool NoSoundOutput() const { return false; }
 };
 
 }  // namespace tonvar::ui

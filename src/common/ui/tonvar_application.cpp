@@ -2,7 +2,9 @@
 
 #include <QMessageBox>
 #include <new>
+
 #include <utility>
+#include "common/errors.h"
 
 namespace tonvar::ui {
 
@@ -13,15 +15,17 @@ ErrorHook& Hook() {
   return hook;
 }
 
-QString CurrentExceptionMessage() {
+ErrorReport CurrentExceptionReport() {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return QStringLiteral("Out of memory");
+    return {QStringLiteral("Out of memory"), {}};
+  } catch (const Error& e) {
+    return {QString::fromUtf8(e.what()), QString::fromUtf8(e.detail())};
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return {QString::fromUtf8(e.what()), {}};
   } catch (...) {
-    return QStringLiteral("Unknown error");
+    return {QStringLiteral("Unknown error"), {}};
   }
 }
 
@@ -47,13 +51,16 @@ ErrorHook SetErrorHook(ErrorHook hook) {
 }
 
 void ReportCurrentException() {
-  const QString message = CurrentExceptionMessage();
+  const ErrorReport report = CurrentExceptionReport();
   if (Hook()) {
-    Hook()(message);
+    Hook()(report);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message,
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), report.message,
                   QMessageBox::Ok, QApplication::activeWindow());
+  box.setInformativeText(report.detail);
+  // Wide enough that the title bar shows the program's whole name.
+  box.setStyleSheet(QStringLiteral("QLabel { min-width: 260px; }"));
   box.exec();
 }
 

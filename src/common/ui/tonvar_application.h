@@ -20,12 +20,17 @@ class TonvarApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-using ErrorHook = std::function<void(const QString& message)>;
+// The system's message, and what the program was working on and what to do about it.
+struct ErrorReport {
+  QString message;
+  QString detail;
+};
+using ErrorHook = std::function<void(const ErrorReport& report)>;
 // Sends reports to hook instead of a message box (tests read them); an empty hook restores
 // the message box. Returns the hook it replaces.
 ErrorHook SetErrorHook(ErrorHook hook);
 
-// Shows the message of the exception being handled.
+// Shows the message of the exception being handled, with its detail as the informative text.
 void ReportCurrentException();
 
 // Runs one event handler. Qt's own frames are built without exception support, so a

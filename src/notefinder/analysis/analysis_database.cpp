@@ -28,13 +28,28 @@ std::string_view AsText(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
+// Runs read; an error names the file, its folder and the line being read.
+template <class Read>
+void ReadAnalysisFile(const std::filesystem::path& path, Read&& read) {
+  int line = 0;
+  try {
+    read(line);
+  } catch (Error& error) {
+    std::string where = "Reading the analysis file " + FileAndFolder(path);
+    if (line > 0) where += ", line " + std::to_string(line);
+    error.AddContext(where + ".");
+    throw;
+  }
+}
+
+void LoadPeakLines(AnalysisRec& rec, const std::filesystem::path& path, int& lineNumber) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
   TextLines lines(AsText(bytes));
   rec.Bits = lines.Next();
   lines.Next();
   int count = 0;
   for (; count < kMaxPeakLines && !lines.AtEnd(); ++count) {
+    lineNumber = count + 3;
     const std::string_view line = lines.Next();
     const size_t semicolon = line.find(';');
     PeakRec& peak = rec.Peaks[count];
@@ -46,13 +61,23 @@ void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
   rec.PeakCount = count;
 }
 
+void LoadPeaks(AnalysisRec& rec, const std::filesystem::path& path) {
+  ReadAnalysisFile(path, [&](int& lineNumber) { LoadPeakLines(rec, path, lineNumber); });
+}
+
 void LoadSpectrum(std::string& fftBits, Spectrum& spectrum, const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
-  TextLines lines(AsText(bytes));
-  fftBits = lines.Next();
-  lines.Next();
-  // No end test: a missing line reads as empty and fails its conversion.
-  for (double& value : spectrum) value = ReadAnalysisNumber(lines.Next());
+  ReadAnalysisFile(path, [&](int& lineNumber) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
+    TextLines lines(AsText(bytes));
+    fftBits = lines.Next();
+    lines.Next();
+    lineNumber = 3;
+    // No end test: a missing line reads as empty and fails its conversion.
+    for (double& value : spectrum) {
+      value = ReadAnalysisNumber(lines.Next());
+      ++lineNumber;
+    }
+  });
 }
 
 }  // namespace
@@ -71,7 +96,15 @@ void LoadAnalysisEntry(AnalysisDatabase& db, const std::filesystem::path& dir, i
 }
 
 void LoadAnalysisDatabase(AnalysisDatabase& db, const std::filesystem::path& dir) {
-  for (int entry = 1; entry <= kEntryCount; ++entry) LoadAnalysisEntry(db, dir, entry);
+  try {
+    for (int entry = 1; entry <= kEntryCount; ++entry) LoadAnalysisEntry(db, dir, entry);
+  } catch (Error& error) {
+    if (!std::filesystem::is_directory(dir / kPeakDirName) ||
+        !std::filesystem::is_directory(dir / kSpectrumDirName))
+      error.AddHint(
+          "There is no analysis database in this folder: create it with `tonvar analyze`.");
+    throw;
+  }
 }
 
 double ReadAnalysisNumber(std::string_view text) {

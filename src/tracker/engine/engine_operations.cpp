@@ -65,18 +65,44 @@ void FillReport(RenderReport& report, const Playlist& list, const std::vector<Ro
   }
 }
 
-}  // namespace
+// Where a render stopped: the order list entry, the pattern and the row it was rendering.
+std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks) {
+  // Rows are marked as they start: with whole patterns marked, the next one may be refused.
+  const size_t next = marks.size() / kRowsPerPattern;
+  const bool refusedPattern = marks.size() % kRowsPerPattern == 0 && next < list.patterns.size() &&
+                              (list.patterns[next] < 0 || list.patterns[next] >= kPatternCount);
+  if (!refusedPattern && marks.empty()) return {};
+  const size_t index = refusedPattern ? next : (marks.size() - 1) / kRowsPerPattern;
+  std::string place;
+  if (list.firstEntry >= 0)
+    place = "Order list entry " + std::to_string(list.firstEntry + static_cast<int>(index) + 1);
+  if (refusedPattern)
+    return place + " names pattern " + std::to_string(list.patterns[index]) +
+           "; the patterns are 0.." + std::to_string(kPatternCount - 1) + ".";
+  const RowMark& mark = marks.back();
+  return (place.empty() ? "Pattern " : place + ", pattern ") + std::to_string(mark.pattern) +
+         ", row " + std::to_string(mark.row) + ".";
+}
 
-RenderReport Render(TrackerState& state, const RenderRequest& request) {
-  RenderReport report;
-  const std::optional<Playlist> list = PlaylistOf(state, request);
-  if (!list) return report;
+// The preview, then the binary, of one playlist.
+void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Playlist& list,
+                    std::vector<RowMark>& marks, RenderReport& report) {
   const ChannelSet before = state.channels;
-  std::vector<RowMark> marks;
   RenderTally tally{0, 0, &marks};
+  auto pass = [&](const char* output, const std::filesystem::path& file, auto render) {
+    try {
+      render();
+    } catch (Error& error) {
+      error.AddContext(RenderPlace(list, marks));
+      error.AddContext(std::string("Writing the ") + output + " " + FileAndFolder(file) + ".");
+      throw;
+    }
+  };
   if (request.preview) {
     WavPreviewSink wav(*request.preview);
-    RenderPatterns(state, wav, list->patterns, &tally, request.previewAudible);
+    pass("preview", *request.preview, [&] {
+      RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible);
+    });
     const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
@@ -86,11 +112,23 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
     if (request.preview) state.channels = before;
     RenderTally binaryTally;
     TapeBinarySink tape(*request.binary);
-    RenderPatterns(state, tape, list->patterns, request.preview ? &binaryTally : &tally);
+    pass("binary", *request.binary, [&] {
+      RenderPatterns(state, tape, list.patterns, request.preview ? &binaryTally : &tally);
+    });
     report.binary = request.binary;
     report.binaryBytes = (tally.bits + kTapeTailBits) / 8;
   }
-  FillReport(report, *list, marks, tally);
+  FillReport(report, list, marks, tally);
+}
+
+}  // namespace
+
+RenderReport Render(TrackerState& state, const RenderRequest& request) {
+  RenderReport report;
+  const std::optional<Playlist> list = PlaylistOf(state, request);
+  if (!list) return report;
+  std::vector<RowMark> marks;
+  RenderPlaylist(state, request, *list, marks, report);
   return report;
 }
 

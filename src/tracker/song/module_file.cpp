@@ -7,12 +7,25 @@
 
 namespace tonvar {
 
+namespace {
+
+RangeError OrderEntryError(size_t k, int number) {
+  RangeError error;
+  error.AddContext("Order list entry " + std::to_string(k + 1) + " (pattern " +
+                   std::to_string(number) + ").");
+  error.AddHint("A module keeps at most " + std::to_string(kMaxSavedOrderEntries) +
+                " order list entries, each a pattern number 0..255.");
+  return error;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeModule(SongData& song) {
   size_t entries = song.orderList.size();
   for (size_t k = 0; k < entries; ++k) {
     int number = song.orderList[k];
     if (k >= static_cast<size_t>(kMaxSavedOrderEntries) || number < 0 || number > 255)
-      throw RangeError();
+      throw OrderEntryError(k, number);
     song.orderListImage[k] = static_cast<uint8_t>(number);
   }
   song.orderListImage[entries] = kOrderListEnd;
@@ -59,13 +72,17 @@ void DecodeModule(SongData& song, std::span<const uint8_t> bytes) {
 }
 
 void SaveModule(SongData& song, const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes = EncodeModule(song);
-  WriteFileAtomically(path, bytes);
+  InContext("Saving the module " + FileAndFolder(path) + ".", [&] {
+    std::vector<uint8_t> bytes = EncodeModule(song);
+    WriteFileAtomically(path, bytes);
+  });
 }
 
 void LoadModule(SongData& song, const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes = ReadFileBytes(path, kModuleSize);
-  DecodeModule(song, bytes);
+  InContext("Loading the module " + FileAndFolder(path) + ".", [&] {
+    std::vector<uint8_t> bytes = ReadFileBytes(path, kModuleSize);
+    DecodeModule(song, bytes);
+  });
 }
 
 }  // namespace tonvar

@@ -95,14 +95,20 @@ TForm5::TForm5(QWidget* parent)
   CreatePitchLine();
 }
 
-void TForm5::EditSample(SampleBank& bank, int n) {
+std::optional<SmpRec> TForm5::AskSample(const SampleBank& bank, int n) {
   const SmpRec& sample = bank[n];
   setWindowTitle(QStringLiteral("Sample: %1").arg(n));
   Memo1->setPlainText(QString::fromUtf8(sample.Data));
   Edit1->setText(QString::number(sample.Loop));
   Memo1->setFocus();
-  if (exec() != QDialog::Accepted) return;
-  StoreSample(bank, n, accepted_);
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return accepted_;
+}
+
+void TForm5::EditSample(SampleBank& bank, int n) {
+  std::optional<SmpRec> edited = AskSample(bank, n);
+  if (!edited) return;
+  StoreSample(bank, n, std::move(*edited));
   SaveSamples(bank);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 #include "tracker/song/sample_bank.h"
@@ -20,8 +21,11 @@ class TForm5 : public QDialog {
  public:
   explicit TForm5(QWidget* parent);
 
-  // Opens the editor on sample n (1..47) and waits. "Save" stores only an edit that the bank
-  // can keep; otherwise it says why and the dialog stays open with the user's text.
+  // Opens the editor on sample n (1..47) and waits. "Save" takes only an edit that the bank
+  // can keep; otherwise it says why and the dialog stays open with the user's text. Returns
+  // the sample saved, or nothing when the edit was cancelled.
+  std::optional<SmpRec> AskSample(const SampleBank& bank, int n);
+  // AskSample, then stores the sample and writes the whole bank.
   void EditSample(SampleBank& bank, int n);
 
   // The memo's text as a sample holds it: a line break is CR LF, so it counts as two.

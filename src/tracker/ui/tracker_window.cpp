@@ -1,18 +1,27 @@
 #include "tracker/ui/tracker_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
+#include <QUndoStack>
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/edit/pattern_edits.h"
+#include "tracker/edit/sample_edits.h"
 #include "tracker/edit/song_edits.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/pattern_view.h"
@@ -32,6 +41,7 @@ const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
 const QString kStopSongCaption = QStringLiteral("stop");
 const QString kModuleFilter = QStringLiteral("Tonvar module (*.tnv);;All files (*)");
+const QString kProgramName = QStringLiteral("Tonvar Tracker");
 
 QFileDialog* ModuleDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
   auto* dialog = new QFileDialog(parent);
@@ -54,7 +64,10 @@ class DialogFileNames final : public ModuleFileNames {
  public:
   DialogFileNames(QFileDialog* open, QFileDialog* save) : open_(open), save_(save) {}
   std::optional<QString> OpenName() override { return Ask(open_); }
-  std::optional<QString> SaveName() override { return Ask(save_); }
+  std::optional<QString> SaveName(const QString& suggested) override {
+    if (!suggested.isEmpty()) save_->selectFile(suggested);
+    return Ask(save_);
+  }
 
  private:
   static std::optional<QString> Ask(QFileDialog* dialog) {
@@ -66,24 +79,71 @@ class DialogFileNames final : public ModuleFileNames {
   QFileDialog* save_;
 };
 
+class MessageBoxQuestion final : public SaveQuestion {
+ public:
+  explicit MessageBoxQuestion(QWidget* parent) : parent_(parent) {}
+  Answer AskToSave(const QString& name) override {
+    QMessageBox box(QMessageBox::Question, kProgramName,
+                    QStringLiteral("Save changes to %1?").arg(name),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+      case QMessageBox::Save:
+        return Answer::Save;
+      case QMessageBox::Discard:
+        return Answer::Discard;
+      default:
+        return Answer::Cancel;
+    }
+  }
+
+ private:
+  QWidget* parent_;
+};
+
+// The user's patterns, tempo and order list. The audition pattern is left out: a press on
+// the palette writes it, and that is no change the user made.
+bool SameSong(const SongData& a, const SongData& b) {
+  const auto userPatterns = [](const SongData& song) {
+    return std::span(song.patterns.Bytes()).first(kAuditionPattern * PatternStore::kPatternBytes);
+  };
+  return a.tempo == b.tempo && a.orderList == b.orderList &&
+         std::ranges::equal(userPatterns(a), userPatterns(b));
+}
+
+// A module file dropped on the window.
+std::optional<QString> DroppedModule(const QMimeData* data) {
+  if (!data || data->urls().size() != 1) return std::nullopt;
+  const QString name = data->urls().first().toLocalFile();
+  if (!name.endsWith(QStringLiteral(".tnv"), Qt::CaseInsensitive)) return std::nullopt;
+  return name;
+}
+
 }  // namespace
 
-TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names)
+TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names, SaveQuestion* question)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       player_(player),
       state_(std::make_unique<TrackerState>()) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Tonvar Tracker"));
   ui::SetFormFont(*this);
   setFixedSize(kClientWidth, kClientHeight);
   move(192, 112);
   CreateControls();
   dialogNames_ = std::make_unique<DialogFileNames>(od, sd);
   names_ = names ? names : dialogNames_.get();
+  boxQuestion_ = std::make_unique<MessageBoxQuestion>(this);
+  question_ = question ? question : boxQuestion_.get();
+  undoTarget_ = std::make_unique<UndoTarget>(state_->song, state_->bank, *orderList_);
+  undoStack_ = new QUndoStack(this);
+  savedSong_ = state_->song;
+  setAcceptDrops(true);
   ConnectHandlers();
   CreateViewControls();
+  CreateShortcuts();
+  UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
   form5_ = new TForm5(this);
 }
@@ -155,6 +215,8 @@ void TForm1::CreateControls() {
   Button17 = button("Button17", "Clear pattern", {416, 144, 75, 17});
   Button18 = button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
 
+  StatusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
+
   const std::array<QWidget*, 21> tabOrder = {
       ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
       Button6,   Button7,  Button8,  Button9,   Button10, Button11, ListBox1,
@@ -194,6 +256,9 @@ void TForm1::ConnectHandlers() {
   connect(Label2, &PressLabel::Pressed, this, [this] { Run(&TForm1::Label2MouseDown); });
   connect(TrackBar1, &QSlider::valueChanged, this,
           [this](int tempo) { ui::RunHandler([&] { TrackBar1Change(tempo); }); });
+  connect(TrackBar1, &QSlider::sliderPressed, this, [this] { Run(&TForm1::TrackBar1Pressed); });
+  connect(TrackBar1, &QSlider::sliderReleased, this, [this] { Run(&TForm1::TrackBar1Released); });
+  connect(undoStack_, &QUndoStack::indexChanged, this, [this] { UpdateTitle(); });
 
   const std::array<QPushButton*, kChannelCount> copyButtons = {Button4, Button5, Button6, Button7};
   const std::array<QPushButton*, kChannelCount> pasteButtons = {Button8, Button9, Button10,
@@ -220,22 +285,82 @@ void TForm1::ConnectHandlers() {
   connect(ListBox1, &OrderListBox::DoubleClicked, this, [this] { Run(&TForm1::ListBox1DblClick); });
 }
 
+// Window shortcuts: they work whichever control has the focus.
+void TForm1::CreateShortcuts() {
+  const std::pair<QKeySequence, void (TForm1::*)()> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::Undo},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::Redo},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::Redo},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::SaveClick},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::Button2Click},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::Button1Click},
+  };
+  for (auto [key, handler] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { Run(handler); });
+  }
+}
+
 // The first activation follows the first showing; queued, so that the window is up first.
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (activated_) return;
   activated_ = true;
-  QTimer::singleShot(0, this, [this] { Run(&TForm1::FormActivate); });
+  QTimer::singleShot(0, this, [this] {
+    Run(&TForm1::FormActivate);
+    // Opened whether or not the bank could be read: the song does not need it.
+    if (!startModule_.isEmpty())
+      ui::RunHandler([this] { OpenModule(std::exchange(startModule_, QString())); });
+  });
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  ui::RunHandler([&] {
+    if (MayDiscardSong() && MayDiscardBank()) event->accept();
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedModule(event->mimeData())) event->acceptProposedAction();
+}
+
+// Loaded after the drop has ended: the program the file came from waits for the drop's end,
+// and should not wait while the user answers the question.
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> name = DroppedModule(event->mimeData());
+  if (!name) return;
+  event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      this,
+      [this, name = *name] {
+        ui::RunHandler([&] {
+          if (MayDiscardSong()) OpenModule(name);
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+// The window is made ready before the bank is read: a bank that cannot be read is reported,
+// and read again when an action first needs it, so a bank put in place later works.
 void TForm1::FormActivate() {
+  DrawWindow();
+  NeedBank();
+}
+
+void TForm1::NeedBank() {
+  if (bankLoaded_) return;
   LoadSamples(state_->bank);
+  bankLoaded_ = true;
+}
+
+void TForm1::DrawWindow() {
   DrawPattern(editing_.currentPattern);
   MarkCurrentSample();
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
     ComboBox1->addItem(QString::number(pattern));
   ComboBox1->setCurrentIndex(0);
-  if (!startModule_.isEmpty()) OpenModule(startModule_);
 }
 
 void TForm1::DrawPattern(int pattern) {
@@ -250,6 +375,9 @@ void TForm1::DrawPattern(int pattern) {
 
 void TForm1::StripMouseDown(int channel, Qt::MouseButton button, int x) {
   Strip(channel)->tag = button == Qt::LeftButton ? editing_.currentSample : 0;
+  if (!stroke_)
+    stroke_.emplace(editing_.currentPattern,
+                    PatternCellsOf(state_->song.patterns, editing_.currentPattern));
   StripMouseMove(channel, x);
 }
 
@@ -265,6 +393,10 @@ void TForm1::StripMouseMove(int channel, int x) {
 
 void TForm1::StripMouseUp(int channel) {
   Strip(channel)->tag = -1;
+  if (!stroke_) return;
+  const auto [pattern, before] = *std::exchange(stroke_, std::nullopt);
+  if (PatternCellsOf(state_->song.patterns, pattern) != before)
+    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paint"), pattern, before));
 }
 
 void TForm1::ComboBox1Change() {
@@ -288,8 +420,12 @@ void TForm1::CopyChannelClick(int channel) {
 }
 
 void TForm1::PasteChannelClick(int channel) {
-  PasteChannel(state_->song.patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
-  DrawPattern(editing_.currentPattern);
+  const int pattern = editing_.currentPattern;
+  const PatternCells before =
+      PasteChannel(state_->song.patterns, editing_.clipboard, pattern, channel - 1);
+  if (PatternCellsOf(state_->song.patterns, pattern) != before)
+    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paste"), pattern, before));
+  DrawPattern(pattern);
 }
 
 void TForm1::Button15Click() {
@@ -297,13 +433,19 @@ void TForm1::Button15Click() {
 }
 
 void TForm1::Button16Click() {
-  PastePattern(state_->song.patterns, editing_.clipboard, editing_.currentPattern);
-  DrawPattern(editing_.currentPattern);
+  const int pattern = editing_.currentPattern;
+  const PatternCells before = PastePattern(state_->song.patterns, editing_.clipboard, pattern);
+  if (PatternCellsOf(state_->song.patterns, pattern) != before)
+    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paste"), pattern, before));
+  DrawPattern(pattern);
 }
 
 void TForm1::Button17Click() {
-  ClearPattern(state_->song.patterns, editing_.currentPattern);
-  DrawPattern(editing_.currentPattern);
+  const int pattern = editing_.currentPattern;
+  const PatternCells before = ClearPattern(state_->song.patterns, pattern);
+  if (PatternCellsOf(state_->song.patterns, pattern) != before)
+    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("clear"), pattern, before));
+  DrawPattern(pattern);
 }
 
 // Only the left button chooses the painting sample: editing one leaves the choice alone.
@@ -315,13 +457,30 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
     paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
+    NeedBank();
     const RenderReport report = AuditionSample(*state_, editing_.currentSample);
     // Stopping a sound lets pending events through: a quick tap's release may already have
     // come, and then the sound is over before it started.
     if (paletteHeld_) StartPreview(report);
   } else if (sample != 0) {
-    form5_->EditSample(state_->bank, sample);
+    NeedBank();
+    if (std::optional<SmpRec> edited = form5_->AskSample(state_->bank, sample))
+      StoreEditedSample(sample, std::move(*edited));
   }
+}
+
+// The bank in memory keeps the edit even when its file cannot be written: the edit is one
+// undo step, and the bank stays marked unsaved until a write succeeds.
+void TForm1::StoreEditedSample(int n, SmpRec sample) {
+  SmpRec before = StoreSample(state_->bank, n, std::move(sample));
+  undoStack_->push(new SampleCommand(*undoTarget_, n, std::move(before), state_->bank[n]));
+  try {
+    WriteBank(*undoTarget_);
+  } catch (...) {
+    UpdateTitle();
+    throw;
+  }
+  UpdateTitle();
 }
 
 void TForm1::Image5MouseUp() {
@@ -330,18 +489,22 @@ void TForm1::Image5MouseUp() {
 }
 
 void TForm1::Button12Click() {
-  orderList_->Add(ListBox1->ItemIndex(), editing_.currentPattern);
+  const int pattern = editing_.currentPattern;
+  const int index = orderList_->Add(ListBox1->ItemIndex(), pattern);
+  undoStack_->push(new OrderInsertCommand(*undoTarget_, index, pattern));
 }
 
 void TForm1::Button13Click() {
   const int selected = ListBox1->ItemIndex();
   if (selected == -1) return;
-  orderList_->Delete(selected);
+  const std::optional<int> removed = orderList_->Delete(selected);
   ListBox1->SetItemIndex(-1);
+  if (removed) undoStack_->push(new OrderDeleteCommand(*undoTarget_, selected, *removed));
 }
 
 void TForm1::ListBox1MouseDown() {
   ListBox1->tag = ListBox1->ItemIndex();
+  dragStart_ = ListBox1->tag;
 }
 
 void TForm1::ListBox1MouseMove() {
@@ -355,7 +518,10 @@ void TForm1::ListBox1MouseMove() {
 }
 
 void TForm1::ListBox1MouseUp() {
-  ListBox1->tag = -1;
+  const int from = std::exchange(dragStart_, -1);
+  const int to = std::exchange(ListBox1->tag, -1);
+  if (from != -1 && to != -1 && from != to)
+    undoStack_->push(new OrderMoveCommand(*undoTarget_, from, to));
 }
 
 void TForm1::ListBox1DblClick() {
@@ -380,6 +546,7 @@ void TForm1::Button3Click() {
   }
   Button3->setText(kStopPatternCaption);
   player_.Stop();
+  NeedBank();
   StartPreview(PlayPattern(*state_, editing_.currentPattern, kPreviewFileName, mutes_.Audible()));
 }
 
@@ -392,44 +559,172 @@ void TForm1::Button18Click() {
   }
   Button18->setText(kStopSongCaption);
   player_.Stop();
+  NeedBank();
   StartPreview(PlaySong(*state_, StartEntry(), kPreviewFileName, mutes_.Audible()));
 }
 
 void TForm1::Button14Click() {
   if (state_->song.orderList.empty()) return;
-  MakeBinary(*state_, StartEntry());
+  NeedBank();
+  const RenderReport report = MakeBinary(*state_, StartEntry());
+  if (report.binary)
+    Notify(QStringLiteral("make wrote %1 bytes to %2.")
+               .arg(report.binaryBytes)
+               .arg(QString::fromStdString(FileAndFolder(*report.binary))));
 }
 
+// Without sound the preview file is still written; that is said once, without a box.
 void TForm1::StartPreview(const RenderReport& report) {
-  if (report.preview) player_.Start(QFile::decodeName(report.preview->string().c_str()));
+  if (!report.preview) return;
+  player_.Start(QFile::decodeName(report.preview->string().c_str()));
   cursor_->Follow(report);
+  if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
+  Notify(QStringLiteral("No sound output could be opened; the preview is written to %1.")
+             .arg(QString::fromStdString(FileAndFolder(*report.preview))));
+}
+
+void TForm1::Notify(const QString& notice) {
+  StatusLine->setText(notice);
+  StatusLine->setToolTip(notice);
 }
 
 void TForm1::Button1Click() {
+  if (!MayDiscardSong()) return;
   const std::optional<QString> name = names_->OpenName();
-  if (!name) return;
-  OpenModule(*name);
+  if (name) OpenModule(*name);
 }
 
-void TForm1::OpenModule(const QString& path) {
+void TForm1::OpenModule(const QString& name) {
   SongData loaded = state_->song;
-  LoadModule(loaded, LocalPath(path));
+  LoadModule(loaded, LocalPath(name));
   orderList_->Replace([&] { state_->song = std::move(loaded); });
   ListBox1->SetItemIndex(-1);
   // The bar shows the tempo; a tempo above its range comes back from it clamped.
+  showingSong_ = true;
   TrackBar1->setValue(state_->song.tempo);
+  showingSong_ = false;
+  undoStack_->clear();
+  savedSong_ = state_->song;
+  moduleFile_ = name;
+  UpdateTitle();
   ComboBox1->setCurrentIndex(0);
   ComboBox1Change();
 }
 
 void TForm1::Button2Click() {
-  const std::optional<QString> name = names_->SaveName();
-  if (!name) return;
-  SaveModule(state_->song, LocalPath(*name));
+  SaveModuleAs();
 }
 
+void TForm1::SaveClick() {
+  if (moduleFile_.isEmpty())
+    SaveModuleAs();
+  else
+    SaveModuleTo(moduleFile_);
+}
+
+bool TForm1::SaveModuleAs() {
+  const std::optional<QString> name = names_->SaveName(moduleFile_);
+  return name && SaveModuleTo(*name);
+}
+
+bool TForm1::SaveModuleTo(const QString& name) {
+  SaveModule(state_->song, LocalPath(name));
+  savedSong_ = state_->song;
+  moduleFile_ = name;
+  UpdateTitle();
+  return true;
+}
+
+bool TForm1::SongModified() const {
+  return !SameSong(state_->song, savedSong_);
+}
+
+QString TForm1::DocumentName() const {
+  return moduleFile_.isEmpty() ? QStringLiteral("untitled") : QFileInfo(moduleFile_).fileName();
+}
+
+void TForm1::UpdateTitle() {
+  const bool modified = SongModified() || undoTarget_->bankUnsaved;
+  setWindowTitle(kProgramName + QStringLiteral(" - ") + DocumentName() +
+                 (modified ? QStringLiteral(" *") : QString()));
+}
+
+bool TForm1::MayDiscardSong() {
+  if (!SongModified()) return true;
+  switch (question_->AskToSave(DocumentName())) {
+    case SaveQuestion::Answer::Save:
+      return moduleFile_.isEmpty() ? SaveModuleAs() : SaveModuleTo(moduleFile_);
+    case SaveQuestion::Answer::Discard:
+      return true;
+    case SaveQuestion::Answer::Cancel:
+      break;
+  }
+  return false;
+}
+
+bool TForm1::MayDiscardBank() {
+  if (!undoTarget_->bankUnsaved) return true;
+  switch (question_->AskToSave(QString::fromLatin1(kSamplesFileName))) {
+    case SaveQuestion::Answer::Save:
+      WriteBank(*undoTarget_);
+      UpdateTitle();
+      return true;
+    case SaveQuestion::Answer::Discard:
+      return true;
+    case SaveQuestion::Answer::Cancel:
+      break;
+  }
+  return false;
+}
+
+// A slider drag is one step, from the press to the release; a key or a click on the groove
+// moves it without a drag and is a step of its own.
 void TForm1::TrackBar1Change(int tempo) {
-  SetTempo(state_->song, tempo);
+  const int before = SetTempo(state_->song, tempo);
+  if (showingSong_ || TrackBar1->isSliderDown() || before == tempo) return;
+  undoStack_->push(new TempoCommand(*undoTarget_, before, tempo));
+}
+
+void TForm1::TrackBar1Pressed() {
+  tempoAtPress_ = state_->song.tempo;
+}
+
+void TForm1::TrackBar1Released() {
+  if (state_->song.tempo != tempoAtPress_)
+    undoStack_->push(new TempoCommand(*undoTarget_, tempoAtPress_, state_->song.tempo));
+}
+
+bool TForm1::EditInProgress() const {
+  return stroke_ || dragStart_ != -1 || TrackBar1->isSliderDown();
+}
+
+void TForm1::Undo() {
+  if (EditInProgress()) return;
+  undoStack_->undo();
+  ShowUndoStep();
+}
+
+void TForm1::Redo() {
+  if (EditInProgress()) return;
+  undoStack_->redo();
+  ShowUndoStep();
+}
+
+// Shows the pattern the step changed, the tempo and the title; then reports what failed.
+void TForm1::ShowUndoStep() {
+  showingSong_ = true;
+  TrackBar1->setValue(state_->song.tempo);
+  showingSong_ = false;
+  UpdateTitle();
+  if (const std::optional<int> pattern = std::exchange(undoTarget_->changedPattern, std::nullopt);
+      pattern && *pattern != editing_.currentPattern && *pattern < ComboBox1->count()) {
+    ComboBox1->setCurrentIndex(*pattern);
+    ComboBox1Change();
+  } else {
+    DrawPattern(editing_.currentPattern);
+  }
+  if (std::exception_ptr error = std::exchange(undoTarget_->error, nullptr))
+    std::rethrow_exception(error);
 }
 
 }  // namespace tonvar::tracker

@@ -14,10 +14,12 @@
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/channel_mute.h"
+#include "tracker/ui/tracker_commands.h"
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
 class QLabel;
+class QUndoStack;
 class QFileDialog;
 class QPushButton;
 class QSlider;
@@ -41,17 +43,28 @@ struct EditingState {
 class ModuleFileNames {
  public:
   virtual ~ModuleFileNames() = default;
-  // The chosen file, or nothing when the user cancelled.
+  // The chosen file, or nothing when the user cancelled. SaveName offers suggested, the
+  // module's current file, when there is one.
   virtual std::optional<QString> OpenName() = 0;
-  virtual std::optional<QString> SaveName() = 0;
+  virtual std::optional<QString> SaveName(const QString& suggested) = 0;
+};
+
+// Asks "Save changes to <name>?" before changes would be lost. The window's own asks in a
+// message box; tests answer without one.
+class SaveQuestion {
+ public:
+  enum class Answer { Save, Discard, Cancel };
+  virtual ~SaveQuestion() = default;
+  virtual Answer AskToSave(const QString& name) = 0;
 };
 
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // Without names the window asks through od and sd.
-  explicit TForm1(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr);
+  // Without names the window asks through od and sd, without question in a message box.
+  explicit TForm1(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr,
+                  SaveQuestion* question = nullptr);
   ~TForm1() override;
 
   TrackerState& State() { return *state_; }
@@ -63,8 +76,15 @@ class TForm1 : public QWidget {
   TForm5& SampleEditor() { return *form5_; }
   // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
-  // Loads the module at path once the first activation has loaded the bank, as "Load mod"
-  // would; for a module named on the command line.
+  QUndoStack& UndoStack() { return *undoStack_; }
+  // The module's file, empty for a new song.
+  const QString& ModuleFile() const { return moduleFile_; }
+  // True when the song differs from the one last loaded or saved.
+  bool SongModified() const;
+  bool BankUnsaved() const { return undoTarget_->bankUnsaved; }
+
+  // Loads the module at path once the first activation is done, as "Load mod" would; for a
+  // module named on the command line.
   void OpenAfterActivation(const QString& path) { startModule_ = path; }
 
   // The controls, named as the form names them.
@@ -96,6 +116,8 @@ class TForm1 : public QWidget {
   QPushButton* Button16;
   QPushButton* Button17;
   QPushButton* Button18;
+  // One line of notices that need no answer: what "make" wrote, a preview without sound.
+  QLabel* StatusLine;
   QFileDialog* od;
   QFileDialog* sd;
 
@@ -110,13 +132,20 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
   void ConnectHandlers();
+  void CreateShortcuts();
   void Run(void (TForm1::*handler)());
 
   void FormActivate();
+  void DrawWindow();
+  // Reads the bank unless it has been read; renders and the sample editor need it.
+  void NeedBank();
   void DrawPattern(int pattern);
   ui::RetainedImage* Strip(int channel) const { return strips_[static_cast<size_t>(channel - 1)]; }
 
@@ -148,11 +177,34 @@ class TForm1 : public QWidget {
   void Button18Click();
   void Button14Click();
   void Button1Click();
-  void OpenModule(const QString& path);
   void Button2Click();
   void TrackBar1Change(int tempo);
+  void TrackBar1Pressed();
+  void TrackBar1Released();
+  void StoreEditedSample(int n, SmpRec sample);
+
+  // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y; then the view shows what the step changed.
+  void Undo();
+  void Redo();
+  void ShowUndoStep();
+  // A stroke, a drag or a slider drag becomes one step at its release; undo waits for it.
+  bool EditInProgress() const;
+  // Ctrl+S: the module's file, or a name asked for the first time.
+  void SaveClick();
+  // True when the song was written; false when the user cancelled the name.
+  bool SaveModuleAs();
+  bool SaveModuleTo(const QString& name);
+  void OpenModule(const QString& name);
+  // Asks before the song's changes would be lost; false when the user cancels. Closing also
+  // asks for a bank that could not be written.
+  bool MayDiscardSong();
+  bool MayDiscardBank();
+  // The module's file name for the title and the question: "untitled" for a new song.
+  QString DocumentName() const;
+  void UpdateTitle();
   // Starts looped playback of the preview that a render wrote.
   void StartPreview(const RenderReport& report);
+  void Notify(const QString& notice);
 
   // tracker_window_view.cpp: what the window shows beyond the form's own drawing.
   void CreateViewControls();
@@ -179,8 +231,24 @@ class TForm1 : public QWidget {
   PlayingEntryDelegate* playingEntry_ = nullptr;
   CellTips* tips_ = nullptr;
   int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
+  bool bankLoaded_ = false;
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   QString startModule_;
+
+  std::unique_ptr<SaveQuestion> boxQuestion_;
+  SaveQuestion* question_ = nullptr;
+  std::unique_ptr<UndoTarget> undoTarget_;
+  QUndoStack* undoStack_ = nullptr;
+  QString moduleFile_;
+  // The song as last loaded or saved: what "modified" compares with.
+  SongData savedSong_;
+  // The pattern as it was when the stroke's button went down.
+  std::optional<std::pair<int, PatternCells>> stroke_;
+  int dragStart_ = -1;
+  int tempoAtPress_ = 0;
+  // Set while the window itself moves the slider: the tempo follows, no step is recorded.
+  bool showingSong_ = false;
+  bool toldNoSound_ = false;
 };
 
 }  // namespace tonvar::tracker

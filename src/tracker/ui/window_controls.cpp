@@ -23,25 +23,33 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
   return QString::number(order_[static_cast<size_t>(index.row())]);
 }
 
-void OrderListModel::Add(int selected, int pattern) {
+int OrderListModel::Add(int selected, int pattern) {
   const int at = selected == -1 ? rowCount() : selected;
-  if (at < 0 || at > rowCount()) {
-    AddOrderEntry(order_, selected, pattern);  // raises the range error
-    return;
-  }
+  if (at < 0 || at >= rowCount() + (selected == -1 ? 1 : 0))
+    return AddOrderEntry(order_, selected, pattern);  // raises the range error
   beginInsertRows({}, at, at);
   AddOrderEntry(order_, selected, pattern);
   endInsertRows();
+  return at;
 }
 
-void OrderListModel::Delete(int selected) {
-  if (selected < 0 || selected >= rowCount()) {
-    DeleteOrderEntry(order_, selected);  // nothing, or the range error
+void OrderListModel::Insert(int index, int pattern) {
+  if (index < 0 || index > rowCount()) {
+    InsertOrderEntry(order_, index, pattern);  // raises the range error
     return;
   }
+  beginInsertRows({}, index, index);
+  InsertOrderEntry(order_, index, pattern);
+  endInsertRows();
+}
+
+std::optional<int> OrderListModel::Delete(int selected) {
+  if (selected < 0 || selected >= rowCount())
+    return DeleteOrderEntry(order_, selected);  // nothing, or the range error
   beginRemoveRows({}, selected, selected);
-  DeleteOrderEntry(order_, selected);
+  std::optional<int> removed = DeleteOrderEntry(order_, selected);
   endRemoveRows();
+  return removed;
 }
 
 void OrderListModel::Move(int from, int to) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tonvar::tracker {
@@ -36,9 +37,11 @@ class OrderListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // AddOrderEntry, DeleteOrderEntry and MoveOrderEntry on the song's list.
-  void Add(int selected, int pattern);
-  void Delete(int selected);
+  // AddOrderEntry, InsertOrderEntry, DeleteOrderEntry and MoveOrderEntry on the song's list.
+  // Add returns the new entry's index, Delete the pattern it removed.
+  int Add(int selected, int pattern);
+  void Insert(int index, int pattern);
+  std::optional<int> Delete(int selected);
   void Move(int from, int to);
   // Runs change, which replaces the song's list as a whole (a module is loaded).
   void Replace(const std::function<void()>& change);

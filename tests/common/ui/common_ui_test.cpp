@@ -78,12 +78,14 @@ class CommonUiTest : public QObject {
     tonvar::testing::WriteBytes("empty.wav", PreviewWav({}));
     tonvar::testing::WriteBytes("good.wav", PreviewWav(PulseTrain(100, 2000, 4410)));
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     LoopedWavPlayer player;
     // "good.wav" last: it is playable, but no sound server answers.
     for (const char* name : {"missing.wav", "text.wav", "stereo.wav", "empty.wav", "good.wav"}) {
       player.Start(QString::fromLatin1(name));
       QVERIFY2(!player.IsPlaying(), name);
+      // Only a playable preview tells of the missing sound output.
+      QCOMPARE(player.NoSoundOutput(), std::string(name) == "good.wav");
     }
     player.Stop();
     QVERIFY(!player.IsPlaying());
@@ -92,7 +94,7 @@ class CommonUiTest : public QObject {
 
   void exceptionEndsTheHandlerAndIsReported() {
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     FailingWidget widget;
     widget.resize(20, 20);
     widget.show();
@@ -115,7 +117,7 @@ class CommonUiTest : public QObject {
   // event straight to the receiver and builds nothing on the way.
   void notifyReportsWhatAHandlerLetEscape() {
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     UnguardedObject object;
     QEvent event(QEvent::User);
     QCOMPARE(QCoreApplication::sendEvent(&object, &event), false);
@@ -124,26 +126,30 @@ class CommonUiTest : public QObject {
 
   void reportShowsQuotedTextsEscapedAndWhole() {
     QStringList reports;
-    SetErrorHook([&](const QString& message) { reports << message; });
+    SetErrorHook([&](const ErrorReport& report) { reports << report.message; });
     RunHandler([] { StrToInt(std::string_view("1\0", 2)); });
     QCOMPARE(reports, QStringList({"'1\\x00' is not a valid integer value"}));
   }
 
   void reportIsAMessageBoxTitledWithTheProgramsName() {
-    QString title, text;
+    QString title, text, informative;
     bool closed = false;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       title = box->windowTitle();
       text = box->text();
+      informative = box->informativeText();
       box->button(QMessageBox::Ok)->click();
       closed = true;
     });
-    RunHandler([] { throw Error("'abc' is not a valid integer value"); });
+    RunHandler([] {
+      InContext("Line 3.", [] { throw Error("'abc' is not a valid integer value"); });
+    });
     QVERIFY(closed);
     QCOMPARE(title, QString("Tonvar Test"));
     QCOMPARE(text, QString("'abc' is not a valid integer value"));
+    QCOMPARE(informative, QString("Line 3."));
   }
 
   void retainedImageShowsItsPixelsAndPassesTheMouseOn() {

@@ -136,6 +136,7 @@ class PreviewSoundTest : public QObject {
     const qint64 lowCall = RecordedSamples();
     player.Start("low.wav");
     QVERIFY2(player.IsPlaying(), "the player found no sound device");
+    QVERIFY(!player.NoSoundOutput());
     const qint64 lowFrom = WaitForBlock(lowCall, kLow);
     QVERIFY2(lowFrom >= 0, qPrintable("no sound came: " + Describe(Peaks(lowCall))));
     QVERIFY(WaitForRecorded(lowFrom + kRate));

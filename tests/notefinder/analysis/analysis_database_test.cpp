@@ -205,6 +205,31 @@ TEST(AnalysisLoader, DirectoryInPlaceOfAFileIsAnAccessError) {
   EXPECT_EQ(LoadError(db), "File access denied");
 }
 
+TEST(AnalysisLoader, ErrorsNameTheFileItsFolderTheLineAndHowToCreateADatabase) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  AnalysisDatabase db;
+  auto detail = [&] {
+    try {
+      LoadAnalysisDatabase(db, ".");
+    } catch (const Error& e) {
+      return e.detail();
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(detail(), "Reading the analysis file \"1\" in the folder " + folder +
+                          "/freqs. There is no analysis database in this folder: create it "
+                          "with `tonvar analyze`.");
+  WriteEntry(1, "10");
+  WritePeakFile(2, "10\r\nignored\r\n100;1\r\n200;x\r\n");
+  EXPECT_EQ(LoadError(db), "'x' is not a valid floating point value");
+  EXPECT_EQ(detail(),
+            "Reading the analysis file \"2\" in the folder " + folder + "/freqs, line 4.");
+  WriteSpectrumFile(2, SpectrumText("10", 7));
+  WritePeakFile(2, "10\r\nignored\r\n");
+  EXPECT_EQ(detail(), "Reading the analysis file \"2\" in the folder " + folder + "/fft, line 10.");
+}
+
 TEST(AnalysisDatabaseTables, CheckTheEntryNumber) {
   AnalysisDatabase db;
   EXPECT_NO_THROW(db.Analysis(1));

@@ -46,10 +46,14 @@ class FakePlayer : public ui::PreviewPlayer {
 class Reports {
  public:
   Reports() {
-    ui::SetErrorHook([this](const QString& message) { messages.push_back(message); });
+    ui::SetErrorHook([this](const ui::ErrorReport& report) {
+      messages.push_back(report.message);
+      details.push_back(report.detail);
+    });
   }
   ~Reports() { ui::SetErrorHook({}); }
   QStringList messages;
+  QStringList details;
 };
 
 // A window shown on the offscreen screen, so that its lists are laid out.
@@ -520,6 +524,10 @@ class FinderWindowTest : public QObject {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     std::filesystem::current_path("..");
     QCOMPARE(reports.messages.last(), QString("File not found"));
+    // Beside the message: which file, where, and how to make a database.
+    QVERIFY(reports.details.last().startsWith("Reading the analysis file \"1\" in the folder "));
+    QVERIFY(reports.details.last().contains("/empty/freqs."));
+    QVERIFY(reports.details.last().endsWith("create it with `tonvar analyze`."));
 
     // The window goes on working.
     form.Edit4->setText("1.7");

@@ -145,6 +145,35 @@ TEST(EngineOperations, AnErrorStopsTheRenderAndKeepsWhatWasEmitted) {
   EXPECT_GT(ReadBytes("Kobtap.bin").size(), 10u);
 }
 
+// The detail says which file was being written and where in the song the render stopped.
+TEST(Render, AnErrorNamesTheFileTheEntryThePatternAndTheRow) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  auto detail = [](auto render) -> std::string {
+    try {
+      render();
+    } catch (const Error& e) {
+      return e.what() + std::string(" / ") + e.detail();
+    }
+    return "(no error)";
+  };
+  auto state = DemoState();
+  state->song.orderList = {0, 2, 101};
+  EXPECT_EQ(detail([&] { PlaySong(*state, 1); }),
+            "Range check error / Writing the preview \"Kobsnd.wav\" in the folder " + folder +
+                ". Order list entry 3 names pattern 101; the patterns are 0..100.");
+  state->song.patterns.Cell(2, 3, 10) = 48;
+  EXPECT_EQ(detail([&] { MakeBinary(*state, 0); }),
+            "Range check error / Writing the binary \"Kobtap.bin\" in the folder " + folder +
+                ". Order list entry 2, pattern 2, row 10.");
+  EXPECT_EQ(detail([&] { PlayPattern(*state, 2); }),
+            "Range check error / Writing the preview \"Kobsnd.wav\" in the folder " + folder +
+                ". Pattern 2, row 10.");
+  std::filesystem::create_directory("out.wav");
+  EXPECT_EQ(detail([&] { PlayPattern(*state, 0, "out.wav"); }),
+            "File access denied / Writing the preview \"out.wav\" in the folder " + folder + ".");
+}
+
 // The one render entry: a request names the range and the files, the report what was written.
 TEST(Render, TheThinCallersWriteWhatTheirRequestsWrite) {
   TempDir dir;

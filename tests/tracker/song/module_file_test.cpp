@@ -136,6 +136,35 @@ TEST(ModuleFile, AFailedLoadChangesNothing) {
   }
 }
 
+TEST(ModuleFile, ErrorsNameTheFileItsFolderAndTheOrderEntry) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  SongData song = ExampleSong();
+  try {
+    LoadModule(song, "absent.tnv");
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(e.detail(), "Loading the module \"absent.tnv\" in the folder " + folder + ".");
+  }
+  song.orderList.assign(500, 1);
+  song.orderList[20] = 256;
+  for (auto [order, entry] : {std::pair{song.orderList, "21 (pattern 256)"},
+                              std::pair{std::vector<int>(501, 3), "501 (pattern 3)"}}) {
+    song.orderList = order;
+    try {
+      SaveModule(song, "song.tnv");
+      ADD_FAILURE();
+    } catch (const RangeError& e) {
+      EXPECT_STREQ(e.what(), "Range check error");
+      EXPECT_EQ(e.detail(), "Saving the module \"song.tnv\" in the folder " + folder +
+                                ". Order list entry " + entry +
+                                ". A module keeps at most 500 order list entries, each a "
+                                "pattern number 0..255.");
+    }
+  }
+}
+
 TEST(ModuleFile, FileErrorsUseTheUsersMessagesAndSaveIsAtomic) {
   TempDir dir;
   SongData song = ExampleSong();

@@ -112,6 +112,33 @@ TEST(SampleBankFile, LoadAndSaveUseTheFileAndReportItsErrors) {
   EXPECT_THROW(SaveSamples(bank), InOutError);
 }
 
+// The message stays the system's; the detail names the file, its folder and the line.
+TEST(SampleBankFile, ErrorsNameTheFileTheFolderAndTheLine) {
+  TempDir dir;
+  const std::string where = "\"samples\" in the folder " + dir.path().string() + ".";
+  auto detail = [](auto operation) -> std::string {
+    try {
+      operation();
+    } catch (const Error& e) {
+      return e.what() + std::string(" / ") + e.detail();
+    }
+    return "(no error)";
+  };
+  SampleBank bank;
+  EXPECT_EQ(detail([&] { LoadSamples(bank); }),
+            "File not found / Reading the sample bank " + where +
+                " The tracker reads its bank from the folder it works in; the shipped bank is "
+                "data/samples in the project's folder.");
+  WriteBytes("samples", std::string("0\r\n1\r\n11,x\r\n"));
+  EXPECT_EQ(detail([&] { LoadSamples(bank); }),
+            "'x' is not a valid integer value / Reading the sample bank " + where +
+                " Line 3 (sample 2).");
+  std::filesystem::remove("samples");
+  std::filesystem::create_directory("samples");
+  EXPECT_EQ(detail([&] { SaveSamples(bank); }),
+            "File access denied / Writing the sample bank " + where);
+}
+
 TEST(SampleBank, IndexesOutsideTheBankAreRangeErrors) {
   SampleBank bank;
   EXPECT_THROW(bank[48], RangeError);

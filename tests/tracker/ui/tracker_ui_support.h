@@ -37,10 +37,14 @@ class FakePlayer : public ui::PreviewPlayer {
   // Runs inside the next Stop, as the events that a real sink lets through while it stops.
   std::function<void()> duringNextStop;
 
+  // As a machine without any sound output that the player could open.
+  bool noOutput = false;
+
   void Start(const QString& path) override {
     played = 0;
     Record("start " + path.toStdString());
   }
+  bool NoSoundOutput() const override { return noOutput; }
   void Stop() override {
     played.reset();
     Record("stop");
@@ -69,9 +73,26 @@ class FakeFileNames : public ModuleFileNames {
   std::optional<QString> open;
   std::optional<QString> save;
   int asked = 0;
+  QString suggested;  // what the last SaveName offered
 
   std::optional<QString> OpenName() override { return ++asked, open; }
-  std::optional<QString> SaveName() override { return ++asked, save; }
+  std::optional<QString> SaveName(const QString& offered) override {
+    suggested = offered;
+    return ++asked, save;
+  }
+};
+
+// Answers "Save changes to ...?" with answer, and records each name asked about.
+class FakeQuestion : public SaveQuestion {
+ public:
+  explicit FakeQuestion(Answer answer) : answer(answer) {}
+  Answer answer;
+  QStringList asked;
+
+  Answer AskToSave(const QString& name) override {
+    asked << name;
+    return answer;
+  }
 };
 
 inline const std::string kStartPreview = std::string("start ") + kPreviewFileName;
@@ -96,10 +117,13 @@ inline std::string BankText() {
 class Reports {
  public:
   Reports()
-      : previous_(
-            ui::SetErrorHook([this](const QString& message) { messages.push_back(message); })) {}
+      : previous_(ui::SetErrorHook([this](const ui::ErrorReport& report) {
+          messages.push_back(report.message);
+          details.push_back(report.detail);
+        })) {}
   ~Reports() { ui::SetErrorHook(std::move(previous_)); }
   QStringList messages;
+  QStringList details;
 
  private:
   ui::ErrorHook previous_;

@@ -62,7 +62,9 @@ struct Tracker {
 
   FakePlayer player;
   FakeFileNames names;
-  TForm1 form{player, &names};
+  // Changes are dropped without a word, unless a test answers otherwise.
+  FakeQuestion question{SaveQuestion::Answer::Discard};
+  TForm1 form{player, &names, &question};
 };
 
 // The colour a strip or the palette shows for cell k, read from the retained image.
@@ -134,7 +136,7 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker"));
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
     QCOMPARE(t.form.size(), QSize(666, 462));
     QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
     QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -183,16 +185,31 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(chain, expected);
   }
 
-  void missingSampleBankIsReportedAndLeavesTheViewUndrawn() {
+  // A missing bank is reported with its file and folder; the window is ready anyway, and the
+  // bank is read again by the next action that needs it.
+  void missingSampleBankIsReportedAndReadAgainWhenNeeded() {
     TempDir dir;
     Reports reports;
     Tracker t("");
     QVERIFY(QTest::qWaitFor([&] { return !reports.messages.isEmpty(); }));
     QCOMPARE(reports.messages, QStringList{"File not found"});
-    QCOMPARE(t.form.ComboBox1->count(), 0);
-    QCOMPARE(t.form.Image1->Image().pixel(5, 5), qRgba(0, 0, 0, 0));
-    QCOMPARE(t.form.Image5->Image().pixel(15, 5), qRgba(0, 0, 0, 0));
-    QVERIFY(t.form.isVisible());
+    QVERIFY(reports.details[0].startsWith("Reading the sample bank \"samples\" in the folder " +
+                                          QDir::currentPath() + "."));
+    QVERIFY(reports.details[0].contains("data/samples"));
+    QCOMPARE(t.form.ComboBox1->count(), 100);
+    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(0));
+    QCOMPARE(QColor(t.form.Image5->Image().pixel(15, 5)), QColor(255, 0, 0));
+
+    Click(t.form.Button3);
+    QCOMPARE(reports.messages.last(), QString("File not found"));
+    Click(t.form.Button3);
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+
+    WriteBytes("samples", BankText());
+    Click(t.form.Button3);
+    QCOMPARE(reports.messages.size(), 2);
+    QCOMPARE(t.player.Names().back(), kStartPreview);
+    QCOMPARE(t.state().bank[5].Data, std::string("1100"));
   }
 
   void paintingFollowsThePointerAndStopsAtTheRelease() {
@@ -599,6 +616,18 @@ class TrackerWindowTest : public QObject {
     Click(t.form.Button3);
     QCOMPARE(title, QString("Tonvar Tracker"));
     QCOMPARE(text, QString("File access denied"));
+    // The detail goes under the message.
+    QString informative;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      text = box->text();
+      informative = box->informativeText();
+      box->button(QMessageBox::Ok)->click();
+    });
+    t.names.open = "absent.tnv";
+    Click(t.form.Button1);
+    QCOMPARE(text, QString("File not found"));
+    QCOMPARE(informative,
+             "Loading the module \"absent.tnv\" in the folder " + QDir::currentPath() + ".");
     QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
     QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
 
@@ -677,7 +706,8 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     WriteBytes("samples", BankText());
     FakePlayer player;
-    TForm1 form(player);
+    FakeQuestion question{SaveQuestion::Answer::Discard};
+    TForm1 form(player, nullptr, &question);
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.ComboBox1->count() > 0; }));
     for (QFileDialog* dialog : {form.od, form.sd})

@@ -1,0 +1,495 @@
+// The main window keeps the musician's work: every edit of the song and of the sample bank
+// is one undo step, the title shows the module and whether it changed, and nothing changed is
+// dropped on close, load or drop without asking.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QUndoStack>
+#include <QUrl>
+#include <QtTest>
+
+#include "tracker/song/module_file.h"
+#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/tracker_ui_support.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+namespace {
+
+using tonvar::testing::ReadText;
+using tonvar::testing::TempDir;
+using tonvar::testing::WriteBytes;
+using namespace tonvar::tracker::testing;
+using Answer = SaveQuestion::Answer;
+
+// A window over a fresh folder holding a sample bank, shown, active and with its bank loaded.
+struct Tracker {
+  Tracker() {
+    WriteBytes("samples", BankText());
+    form.show();
+    form.activateWindow();
+  }
+  bool WaitUntilReady() {
+    return QTest::qWaitForWindowActive(&form) &&
+           QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
+  }
+  SongData& song() { return form.State().song; }
+  QPoint Row(int row) const {
+    return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center();
+  }
+  void SetOrderList(std::vector<int> entries) {
+    form.OrderList().Replace([&] { song().orderList = std::move(entries); });
+  }
+
+  FakePlayer player;
+  FakeFileNames names;
+  FakeQuestion question{Answer::Cancel};
+  TForm1 form{player, &names, &question};
+};
+
+// What an edit may change: the song, the bank and the bank's file.
+struct Snapshot {
+  std::vector<uint8_t> cells;
+  std::vector<int> order;
+  int tempo;
+  std::string bank;
+  std::string bankFile;
+
+  static Snapshot Of(Tracker& t) {
+    const auto& bytes = t.song().patterns.Bytes();
+    return {{bytes.begin(), bytes.end()},
+            t.song().orderList,
+            t.song().tempo,
+            FormatSamples(t.form.State().bank),
+            ReadText("samples")};
+  }
+  bool operator==(const Snapshot&) const = default;
+};
+
+QString Differs(const Snapshot& a, const Snapshot& b) {
+  QStringList parts;
+  if (a.cells != b.cells) parts << "cells";
+  if (a.order != b.order) parts << "order list";
+  if (a.tempo != b.tempo) parts << "tempo";
+  if (a.bank != b.bank) parts << "bank";
+  if (a.bankFile != b.bankFile) parts << "bank file";
+  return parts.join(", ");
+}
+
+// Where the song and its views disagree, or nothing.
+QString ViewsDiffer(Tracker& t) {
+  if (t.form.TrackBar1->value() != t.song().tempo) return "the slider is not at the tempo";
+  if (t.form.ListBox1->count() != static_cast<int>(t.song().orderList.size()))
+    return "the list does not show the order list";
+  for (int i = 0; i < t.form.ListBox1->count(); ++i)
+    if (t.form.ListBox1->ItemText(i) != QString::number(t.song().orderList[size_t(i)]))
+      return "the list does not show the order list";
+  return {};
+}
+
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+using Edit = std::function<void(Tracker&)>;
+
+// Each user action that changes the song or the bank once, from a song with a little in it.
+struct EditCase {
+  const char* name;
+  Edit apply;
+};
+
+void Prepare(Tracker& t) {
+  for (int r = 0; r < 64; r += 3) t.song().patterns.Cell(0, 1, r) = 4;
+  t.SetOrderList({3, 5, 7, 9});
+}
+
+const std::vector<EditCase>& EditCases() {
+  static const std::vector<EditCase> cases = {
+      {"paint stroke",
+       [](Tracker& t) {
+         t.form.Editing().currentSample = 7;
+         QTest::mousePress(t.form.Image3, Qt::LeftButton, {}, QPoint(15, 5));
+         QTest::mouseMove(t.form.Image3, QPoint(125, 5));
+         QTest::mouseMove(t.form.Image3, QPoint(305, 5));
+         QTest::mouseRelease(t.form.Image3, Qt::LeftButton, {}, QPoint(305, 5));
+       }},
+      {"erase stroke",
+       [](Tracker& t) {
+         QTest::mousePress(t.form.Image2, Qt::RightButton, {}, QPoint(5, 5));
+         QTest::mouseMove(t.form.Image2, QPoint(95, 5));
+         QTest::mouseRelease(t.form.Image2, Qt::RightButton, {}, QPoint(95, 5));
+       }},
+      {"paste chan",
+       [](Tracker& t) {
+         Click(t.form.Button5);
+         Click(t.form.Button11);
+       }},
+      {"paste pattern",
+       [](Tracker& t) {
+         Click(t.form.Button15);
+         QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+         Click(t.form.Button16);
+       }},
+      {"clear pattern", [](Tracker& t) { Click(t.form.Button17); }},
+      {"add",
+       [](Tracker& t) {
+         QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(1));
+         Click(t.form.Button12);
+       }},
+      {"del",
+       [](Tracker& t) {
+         QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
+         Click(t.form.Button13);
+       }},
+      {"order drag",
+       [](Tracker& t) {
+         QWidget* list = t.form.ListBox1->viewport();
+         QTest::mousePress(list, Qt::LeftButton, {}, t.Row(0));
+         QTest::mouseMove(list, t.Row(2));
+         QTest::mouseMove(list, t.Row(3));
+         QTest::mouseRelease(list, Qt::LeftButton, {}, t.Row(3));
+       }},
+      {"tempo drag",
+       [](Tracker& t) {
+         t.form.TrackBar1->setSliderDown(true);
+         for (int tempo : {10, 40, 25}) t.form.TrackBar1->setSliderPosition(tempo);
+         t.form.TrackBar1->setSliderDown(false);
+       }},
+      {"tempo key", [](Tracker& t) { QTest::keyClick(t.form.TrackBar1, Qt::Key_PageUp); }},
+      {"stored sample",
+       [](Tracker& t) {
+         WhenModal<TForm5>([](TForm5* editor) {
+           editor->Memo1->setPlainText("1010");
+           editor->Edit1->setText("1");
+           Click(editor->Button1);
+         });
+         QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
+       }},
+  };
+  return cases;
+}
+
+// The keys go to the control that has the focus; the shortcuts belong to the window.
+// A modal dialog that closed may leave no window active, as a window manager would not.
+void Key(QWidget* focus, QKeyCombination key) {
+  focus->window()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(focus->window()));
+  focus->setFocus();
+  QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+}
+
+}  // namespace
+
+class TrackerDocumentTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A report that no test asks for fails the test, instead of waiting in a message box.
+  void init() { unexpected_ = std::make_unique<Reports>(); }
+  void cleanup() {
+    const QStringList messages = unexpected_->messages;
+    unexpected_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
+  }
+
+  void everyEditIsOneStepThatUndoesAndRedoes_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("focus");
+    const QStringList focuses = {"list", "slider", "selector"};
+    for (size_t i = 0; i < EditCases().size(); ++i)
+      QTest::newRow(EditCases()[i].name) << int(i) << focuses[int(i) % focuses.size()];
+  }
+  void everyEditIsOneStepThatUndoesAndRedoes() {
+    QFETCH(int, edit);
+    QFETCH(QString, focus);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    Prepare(t);
+    QWidget* target = focus == "list"     ? static_cast<QWidget*>(t.form.ListBox1)
+                      : focus == "slider" ? static_cast<QWidget*>(t.form.TrackBar1)
+                                          : static_cast<QWidget*>(t.form.ComboBox1);
+    const Snapshot before = Snapshot::Of(t);
+    EditCases()[size_t(edit)].apply(t);
+    const Snapshot after = Snapshot::Of(t);
+    QVERIFY2(!(after == before), "the edit changed nothing");
+    QCOMPARE(t.form.UndoStack().count(), 1);
+
+    const std::pair<QKeyCombination, const Snapshot*> steps[] = {
+        {Qt::CTRL | Qt::Key_Z, &before}, {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &after},
+        {Qt::CTRL | Qt::Key_Z, &before}, {Qt::CTRL | Qt::Key_Y, &after},
+        {Qt::CTRL | Qt::Key_Y, &after},  // nothing left to redo
+    };
+    int step = 0;
+    for (auto [key, expected] : steps) {
+      Key(target, key);
+      const Snapshot now = Snapshot::Of(t);
+      QVERIFY2(now == *expected,
+               qPrintable(QString("after key %1: %2").arg(step).arg(Differs(now, *expected))));
+      QCOMPARE(ViewsDiffer(t), QString());
+      ++step;
+    }
+  }
+
+  void undoShowsThePatternItChanged() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Editing().currentSample = 3;
+    QTest::mouseClick(t.form.Image1, Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::keyClick(t.form.ComboBox1, Qt::Key_Down);
+    QCOMPARE(t.form.Editing().currentPattern, 1);
+    Key(t.form.ComboBox1, Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(t.form.Editing().currentPattern, 0);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(int{t.song().patterns.Cell(0, 0, 1)}, 0);
+    QCOMPARE(QColor(t.form.Image1->Image().pixel(12, 3)), QColor(80, 80, 80));
+  }
+
+  void loadingStartsAFreshHistory() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.names.save = "demo.tnv";
+    Click(t.form.Button2);
+    Click(t.form.Button12);
+    QCOMPARE(t.form.UndoStack().count(), 1);
+    t.question.answer = Answer::Discard;
+    t.names.open = "demo.tnv";
+    Click(t.form.Button1);
+    QCOMPARE(t.form.UndoStack().count(), 0);
+    QVERIFY(t.song().orderList.empty());
+  }
+
+  void titleShowsTheModuleAndTheModifiedMark() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+    Click(t.form.Button12);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));
+    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_Y);
+
+    std::filesystem::create_directory("songs");
+    t.names.save = "songs/demo.tnv";
+    Click(t.form.Button2);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
+    QTest::keyClick(t.form.TrackBar1, Qt::Key_PageUp);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv *"));
+    // Back where it was saved is no change, and neither is a sample heard from the palette.
+    QTest::keyClick(t.form.TrackBar1, Qt::Key_PageDown);
+    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QCOMPARE(int{t.song().patterns.Cell(kAuditionPattern, 0, 0)}, 3);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
+    QVERIFY(!t.form.SongModified());
+  }
+
+  // Ctrl+S asks for a name only the first time; "Save mod" and Ctrl+Shift+S always ask,
+  // offering the current file.
+  void saveKeysAndSaveMod() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.TrackBar1->setValue(12);
+    t.names.save.reset();
+    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_S);
+    QCOMPARE(t.names.asked, 1);
+    QCOMPARE(t.names.suggested, QString());
+    QVERIFY(!std::filesystem::exists("first.tnv"));
+
+    t.names.save = "first.tnv";
+    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_S);
+    QCOMPARE(t.names.asked, 2);
+    QCOMPARE(ReadText("first.tnv").size(), size_t{kModuleSize});
+
+    t.form.TrackBar1->setValue(30);
+    Key(t.form.TrackBar1, Qt::CTRL | Qt::Key_S);
+    QCOMPARE(t.names.asked, 2);
+    QCOMPARE(int{static_cast<uint8_t>(ReadText("first.tnv")[0])}, 30);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - first.tnv"));
+
+    t.names.save = "second.tnv";
+    Key(t.form.ComboBox1, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QCOMPARE(t.names.asked, 3);
+    QCOMPARE(t.names.suggested, QString("first.tnv"));
+    QVERIFY(std::filesystem::exists("second.tnv"));
+    t.names.save.reset();
+    Click(t.form.Button2);
+    QCOMPARE(t.names.asked, 4);
+    QCOMPARE(t.names.suggested, QString("second.tnv"));
+    QCOMPARE(t.form.ModuleFile(), QString("second.tnv"));
+
+    // Ctrl+O is "Load mod".
+    t.names.open = "first.tnv";
+    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_O);
+    QCOMPARE(t.song().tempo, 30);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - first.tnv"));
+  }
+
+  // Close, "Load mod" and a dropped module ask before a changed song is lost.
+  void changesAreNeverDroppedWithoutAsking_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    for (const char* action : {"close", "load", "drop"})
+      for (auto [name, answer] :
+           {std::pair{"save", Answer::Save}, std::pair{"discard", Answer::Discard},
+            std::pair{"cancel", Answer::Cancel}})
+        QTest::addRow("%s %s", action, name) << QString(action) << int(answer);
+  }
+  void changesAreNeverDroppedWithoutAsking() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    SongData other;
+    other.tempo = 77;
+    SaveModule(other, "other.tnv");
+    t.names.save = "demo.tnv";
+    Click(t.form.Button2);
+    Click(t.form.Button12);
+    t.question.answer = static_cast<Answer>(answer);
+    t.names.open = "other.tnv";
+
+    auto act = [&] {
+      if (action == "close") return void(t.form.close());
+      if (action == "load") return Click(t.form.Button1);
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath("other.tnv"))});
+      QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&t.form, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&t.form, &drop);
+      QVERIFY(drop.isAccepted());
+      // The module is loaded once the drop is over, from the event queue.
+      QCOMPARE(t.question.asked.size(), 0);
+      QCoreApplication::processEvents();
+    };
+    act();
+    QCOMPARE(t.question.asked, QStringList{"demo.tnv"});
+    const bool saved = ReadText("demo.tnv")[kModuleOrderListOffset] == 0;
+    QCOMPARE(saved, t.question.answer == Answer::Save);
+    if (t.question.answer == Answer::Cancel) {
+      QVERIFY(t.form.isVisible());
+      QCOMPARE(t.song().orderList, std::vector<int>{0});
+      QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv *"));
+      QCOMPARE(t.form.UndoStack().count(), 1);
+      return;
+    }
+    if (action == "close") {
+      QVERIFY(!t.form.isVisible());
+      return;
+    }
+    QCOMPARE(t.song().tempo, 77);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - other.tnv"));
+
+    // Unchanged, nothing is asked.
+    t.question.asked.clear();
+    act();
+    QCOMPARE(t.question.asked, QStringList());
+  }
+
+  // A bank edit that cannot be written stays in memory, marked unsaved, and closing asks.
+  void unwrittenBankIsMarkedAndAskedAboutOnClose() {
+    TempDir dir;
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    std::filesystem::remove("samples");
+    std::filesystem::create_directory("samples");
+    WhenModal<TForm5>([](TForm5* editor) {
+      editor->Memo1->setPlainText("10");
+      editor->Edit1->setText("0");
+      Click(editor->Button1);
+    });
+    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
+    QCOMPARE(reports.messages, QStringList{"File access denied"});
+    QVERIFY(reports.details[0].contains("The bank was not written"));
+    QCOMPARE(t.form.State().bank[5].Data, std::string("10"));
+    QVERIFY(t.form.BankUnsaved());
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));
+
+    t.question.answer = Answer::Cancel;
+    t.form.close();
+    QCOMPARE(t.question.asked, QStringList{"samples"});
+    QVERIFY(t.form.isVisible());
+
+    // Once the folder may be written, "Save" writes the bank and the window closes.
+    std::filesystem::remove("samples");
+    t.question.answer = Answer::Save;
+    t.form.close();
+    QVERIFY(!t.form.isVisible());
+    QVERIFY(!t.form.BankUnsaved());
+    QVERIFY(ReadText("samples").find("\r\n10,0\r\n") != std::string::npos);
+  }
+
+  // Notices that need no answer go to the status line, not into a box.
+  void makeAndAMissingSoundOutputAreToldOnTheStatusLine() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    const QString folder = QDir::currentPath();
+    QCOMPARE(t.form.StatusLine->text(), QString());
+    t.SetOrderList({0, 0});
+    Click(t.form.Button14);
+    QCOMPARE(t.form.StatusLine->text(),
+             QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2.")
+                 .arg(std::filesystem::file_size("Kobtap.bin"))
+                 .arg(folder));
+
+    t.player.noOutput = true;
+    Click(t.form.Button3);
+    const QString noSound =
+        "No sound output could be opened; the preview is written to \"Kobsnd.wav\" in the "
+        "folder " +
+        folder + ".";
+    QCOMPARE(t.form.StatusLine->text(), noSound);
+    QVERIFY(std::filesystem::exists("Kobsnd.wav"));
+    // Said once: the next preview without sound leaves the line as it is.
+    Click(t.form.Button14);
+    Click(t.form.Button3);
+    Click(t.form.Button3);
+    QVERIFY(t.form.StatusLine->text().startsWith("make wrote"));
+  }
+
+  void moduleNamedAtStartIsOpened() {
+    TempDir dir;
+    SongData song;
+    song.tempo = 42;
+    song.orderList = {6, 1};
+    SaveModule(song, "start.tnv");
+    WriteBytes("samples", BankText());
+    FakePlayer player;
+    FakeQuestion question{Answer::Cancel};
+    TForm1 form(player, nullptr, &question);
+    form.OpenAfterActivation("start.tnv");
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.ModuleFile() == "start.tnv"; }));
+    QCOMPARE(form.State().song.tempo, 42);
+    QCOMPARE(form.TrackBar1->value(), 42);
+    QCOMPARE(form.ListBox1->count(), 2);
+    QCOMPARE(form.State().bank[5].Data, std::string("1100"));
+    QCOMPARE(form.windowTitle(), QString("Tonvar Tracker - start.tnv"));
+    QCOMPARE(form.UndoStack().count(), 0);
+  }
+
+ private:
+  std::unique_ptr<Reports> unexpected_;
+};
+
+}  // namespace tonvar::tracker
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::tracker::TrackerDocumentTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tracker_document_test.moc"
