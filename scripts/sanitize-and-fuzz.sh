@@ -25,10 +25,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTONVAR_BUILD_UI=ON -DTONVAR_BUILD_BENCH=OFF -DTONVAR_QTEST_TIMEOUT=600 >/dev/null
 cmake --build build-sanitize -j "$jobs"
-# tracker_window_test is left out here: in this build two of its cases that drive a real file
-# dialog (a save into another folder, a second load) fail the same way every run, with no
-# sanitizer report; the Release suite runs it.
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E '^tracker_window_test$'
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 echo "== libFuzzer harnesses"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
