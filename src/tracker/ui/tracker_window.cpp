@@ -148,7 +148,11 @@ TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names, SaveQuestion* 
   form5_ = new TForm5(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The undo stack is a child: QWidget's destructor deletes it after this window's members
+  // are gone, and its clearing then announces a change to a half-destroyed window.
+  undoStack_->disconnect(this);
+}
 
 void TForm1::CreateControls() {
   const QSize strip(kStripWidth, kStripHeight);
