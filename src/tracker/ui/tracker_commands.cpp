@@ -43,11 +43,25 @@ void AppliedCommand::Run(void (AppliedCommand::*step)()) {
 }
 
 PatternCommand::PatternCommand(UndoTarget& target, const QString& text, int pattern,
-                               const PatternCells& before)
+                               const PatternCells& before, Typing typing)
     : AppliedCommand(target, text),
       pattern_(pattern),
       before_(before),
-      after_(PatternCellsOf(target.song.patterns, pattern)) {}
+      after_(PatternCellsOf(target.song.patterns, pattern)),
+      typing_(typing) {}
+
+int PatternCommand::id() const {
+  constexpr int kTypedNumber = 1;
+  return typing_ == Typing::kNone ? -1 : kTypedNumber;
+}
+
+bool PatternCommand::mergeWith(const QUndoCommand* other) {
+  const auto* digit = dynamic_cast<const PatternCommand*>(other);
+  if (!digit || digit->typing_ != Typing::kFurtherDigit || digit->pattern_ != pattern_)
+    return false;
+  after_ = digit->after_;
+  return true;
+}
 
 void PatternCommand::Redo() {
   Show(after_);

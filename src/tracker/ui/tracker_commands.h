@@ -52,10 +52,18 @@ class AppliedCommand : public QUndoCommand {
   bool applied_ = true;
 };
 
-// A paint or erase stroke, a paste or a clear: the four blocks of one pattern.
+// A paint or erase stroke, a paste or a clear, a cell the keyboard wrote: the four blocks of
+// one pattern.
 class PatternCommand final : public AppliedCommand {
  public:
-  PatternCommand(UndoTarget& target, const QString& text, int pattern, const PatternCells& before);
+  // A sample number typed digit by digit is one step: each further digit merges into the
+  // step of the one before.
+  enum class Typing { kNone, kFirstDigit, kFurtherDigit };
+
+  PatternCommand(UndoTarget& target, const QString& text, int pattern, const PatternCells& before,
+                 Typing typing = Typing::kNone);
+  int id() const override;
+  bool mergeWith(const QUndoCommand* other) override;
 
  private:
   void Redo() override;
@@ -64,6 +72,7 @@ class PatternCommand final : public AppliedCommand {
   int pattern_;
   PatternCells before_;
   PatternCells after_;
+  Typing typing_;
 };
 
 // "add": the entry at index; undone by deleting it.

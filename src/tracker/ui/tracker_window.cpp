@@ -143,6 +143,7 @@ TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names, SaveQuestion* 
   ConnectHandlers();
   CreateViewControls();
   CreateShortcuts();
+  WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
   form5_ = new TForm5(this);
@@ -221,8 +222,9 @@ void TForm1::CreateControls() {
 
   StatusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
 
-  const std::array<QWidget*, 21> tabOrder = {
-      ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
+  // The pattern view first: it is where the keyboard edits.
+  const std::array<QWidget*, 22> tabOrder = {
+      Image1,    ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
       Button6,   Button7,  Button8,  Button9,   Button10, Button11, ListBox1,
       Button12,  Button13, Button14, Button15,  Button16, Button17, Button18};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -350,6 +352,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 // and read again when an action first needs it, so a bank put in place later works.
 void TForm1::FormActivate() {
   DrawWindow();
+  Image1->setFocus(Qt::OtherFocusReason);
   NeedBank();
 }
 
@@ -378,6 +381,9 @@ void TForm1::DrawPattern(int pattern) {
 }
 
 void TForm1::StripMouseDown(int channel, Qt::MouseButton button, int x) {
+  // The keyboard goes on from the cell clicked.
+  editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
+  typed_.reset();
   Strip(channel)->tag = button == Qt::LeftButton ? editing_.currentSample : 0;
   if (!stroke_)
     stroke_.emplace(editing_.currentPattern,
@@ -565,6 +571,19 @@ void TForm1::Button18Click() {
   player_.Stop();
   NeedBank();
   StartPreview(PlaySong(*state_, StartEntry(), kPreviewFileName, mutes_.Audible()));
+}
+
+void TForm1::StartOrStopSong() {
+  if (Button3->text() != kPlayPatternCaption) {
+    Button3Click();
+    return;
+  }
+  if (state_->song.orderList.empty()) {
+    Notify(QStringLiteral("The order list is empty: \"add\" (or Insert in the list) puts the "
+                          "pattern shown into it."));
+    return;
+  }
+  Button18Click();
 }
 
 void TForm1::Button14Click() {

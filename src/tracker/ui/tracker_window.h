@@ -6,11 +6,13 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
+#include "tracker/edit/cell_cursor.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/channel_mute.h"
@@ -18,6 +20,7 @@
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QUndoStack;
 class QFileDialog;
@@ -31,11 +34,13 @@ class PlaybackCursor;
 class PlayingEntryDelegate;
 class TForm5;
 
-// What the user is editing: the pattern shown, the sample painted, the clipboard.
+// What the user is editing: the pattern shown, the sample painted, the clipboard, and the
+// cell the keyboard writes.
 struct EditingState {
   int currentPattern = 0;
   int currentSample = 0;
   PatternClipboard clipboard{};
+  CellCursor cursor{};
 };
 
 // Where "Load mod" and "Save mod" get their file names. The window's own asks through its
@@ -131,6 +136,7 @@ class TForm1 : public QWidget {
   QString TipAt(const QWidget* control, QPoint at) const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -176,6 +182,8 @@ class TForm1 : public QWidget {
   void Button3Click();
   void Button18Click();
   void Button14Click();
+  // Space: stops the pattern playing, else starts or stops the song.
+  void StartOrStopSong();
   void Button1Click();
   void Button2Click();
   void TrackBar1Change(int tempo);
@@ -217,6 +225,22 @@ class TForm1 : public QWidget {
   void ShowPlayingRow(const std::optional<RowStart>& row);
   void FrameRow(int row, bool on);
 
+  // tracker_window_keys.cpp: editing from the keyboard. Image1 takes the keys for all four
+  // strips; the cursor is drawn while it has the focus.
+  void WatchKeys();
+  std::function<void()> PatternViewKey(const QKeyEvent& key);
+  std::function<void()> OrderListKey(const QKeyEvent& key);
+  void MoveCursor(CursorMove move);
+  void PlaceCursor(CellCursor cursor);
+  // Past the last or first channel, Tab and Shift+Tab go on to the next or previous control.
+  void TabThroughChannels(bool forward);
+  // True when the cell changed, as one undo step.
+  bool WriteCursorCell(int value, PatternCommand::Typing typing = PatternCommand::Typing::kNone);
+  void TypeDigit(int digit);
+  void ChooseSample(int step);
+  void DeleteEntryByKey();
+  void FrameCursor();
+
   ui::PreviewPlayer& player_;
   std::unique_ptr<TrackerState> state_;
   EditingState editing_;
@@ -249,6 +273,17 @@ class TForm1 : public QWidget {
   // Set while the window itself moves the slider: the tempo follows, no step is recorded.
   bool showingSong_ = false;
   bool toldNoSound_ = false;
+
+  // The sample number being typed into a cell, digit by digit, and whether it has an undo
+  // step on top of the stack that further digits join.
+  struct TypedNumber {
+    int pattern;
+    CellCursor cell;
+    int value;
+    int undoIndex;
+    bool hasStep;
+  };
+  std::optional<TypedNumber> typed_;
 };
 
 }  // namespace tonvar::tracker

@@ -119,6 +119,8 @@ void TForm1::ShowPlayingRow(const std::optional<RowStart>& row) {
     FrameRow(row->row, true);
   playingEntry_->playing = row ? row->entry : -1;
   ListBox1->viewport()->update();
+  // Over the row's frame, which may have painted the gaps around the cursor's cell.
+  FrameCursor();
 }
 
 void TForm1::FrameRow(int row, bool on) {

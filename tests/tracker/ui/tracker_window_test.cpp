@@ -314,6 +314,8 @@ class TrackerWindowTest : public QObject {
     // Copy chan 2 of pattern 2, then Paste pattern into pattern 3: channel 1 gets it, the
     // others get the clipboard's zeros, block 4 stays.
     ChoosePattern(t, 2);
+    // The click takes the focus, and with it the keyboard's cursor, from the pattern view.
+    t.form.Button5->setFocus();
     const QImage before = t.form.Image1->Image();
     Click(t.form.Button5);
     QCOMPARE(t.form.Image1->Image(), before);  // copying redraws nothing
