@@ -224,9 +224,9 @@ void TForm1::CreateControls() {
 
   // The pattern view first: it is where the keyboard edits.
   const std::array<QWidget*, 22> tabOrder = {
-      Image1,    ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
-      Button6,   Button7,  Button8,  Button9,   Button10, Button11, ListBox1,
-      Button12,  Button13, Button14, Button15,  Button16, Button17, Button18};
+      Image1,   ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
+      Button6,  Button7,   Button8,  Button9,  Button10,  Button11, ListBox1, Button12,
+      Button13, Button14,  Button15, Button16, Button17,  Button18};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   od = ModuleDialog(this, "od", QFileDialog::AcceptOpen);
@@ -579,8 +579,9 @@ void TForm1::StartOrStopSong() {
     return;
   }
   if (state_->song.orderList.empty()) {
-    Notify(QStringLiteral("The order list is empty: \"add\" (or Insert in the list) puts the "
-                          "pattern shown into it."));
+    Notify(
+        QStringLiteral("The order list is empty: \"add\" (or Insert in the list) puts the "
+                       "pattern shown into it."));
     return;
   }
   Button18Click();

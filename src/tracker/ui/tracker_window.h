@@ -238,6 +238,7 @@ class TForm1 : public QWidget {
   bool WriteCursorCell(int value, PatternCommand::Typing typing = PatternCommand::Typing::kNone);
   void TypeDigit(int digit);
   void ChooseSample(int step);
+  void InsertEntryByKey();
   void DeleteEntryByKey();
   void FrameCursor();
 
@@ -254,7 +255,7 @@ class TForm1 : public QWidget {
   PlaybackCursor* cursor_ = nullptr;
   PlayingEntryDelegate* playingEntry_ = nullptr;
   CellTips* tips_ = nullptr;
-  int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
+  int framedRow_ = -1;  // the row whose cells are framed as playing, or -1
   bool bankLoaded_ = false;
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   QString startModule_;

@@ -72,7 +72,8 @@ std::function<void()> TForm1::PatternViewKey(const QKeyEvent& key) {
     case Qt::Key_End:
       return move(CursorMove::kLastRow);
     case Qt::Key_Tab:
-      return [this] { TabThroughChannels(true); };
+      return
+          [this, forward = !(key.modifiers() & Qt::ShiftModifier)] { TabThroughChannels(forward); };
     case Qt::Key_Backtab:
       return [this] { TabThroughChannels(false); };
     // Enter and Delete step on, so that holding them fills or clears a run of rows.
@@ -108,7 +109,7 @@ std::function<void()> TForm1::OrderListKey(const QKeyEvent& key) {
   if (!PlainKey(key)) return {};
   switch (key.key()) {
     case Qt::Key_Insert:
-      return [this] { Button12Click(); };
+      return [this] { InsertEntryByKey(); };
     case Qt::Key_Delete:
       return [this] { DeleteEntryByKey(); };
     case Qt::Key_Return:
@@ -147,9 +148,9 @@ bool TForm1::WriteCursorCell(int value, PatternCommand::Typing typing) {
       PaintCells(state_->song.patterns, {pattern, at.block, at.row, at.row}, value);
   const bool changed = PatternCellsOf(state_->song.patterns, pattern) != before;
   if (changed)
-    undoStack_->push(new PatternCommand(*undoTarget_, value == 0 ? QStringLiteral("clear cell")
-                                                                 : QStringLiteral("write cell"),
-                                        pattern, before, typing));
+    undoStack_->push(new PatternCommand(
+        *undoTarget_, value == 0 ? QStringLiteral("clear cell") : QStringLiteral("write cell"),
+        pattern, before, typing));
   DrawPattern(pattern);
   return changed;
 }
@@ -165,14 +166,21 @@ void TForm1::TypeDigit(int digit) {
   const int value = TypeSampleDigit(sameCell ? std::optional(typed_->value) : std::nullopt, digit);
   const bool extends = sameCell && value == typed_->value * 10 + digit;
   const bool joins = extends && typed_->hasStep;
-  const bool wrote = WriteCursorCell(value, joins ? PatternCommand::Typing::kFurtherDigit
-                                                  : PatternCommand::Typing::kFirstDigit);
+  const bool wrote = WriteCursorCell(
+      value, joins ? PatternCommand::Typing::kFurtherDigit : PatternCommand::Typing::kFirstDigit);
   typed_ = TypedNumber{pattern, at, value, undoStack_->index(), wrote || joins};
 }
 
 void TForm1::ChooseSample(int step) {
   editing_.currentSample = StepSample(editing_.currentSample, step);
   MarkCurrentSample();
+}
+
+// Unlike "add", the new entry is selected, so that Delete takes it out again.
+void TForm1::InsertEntryByKey() {
+  const int selected = ListBox1->ItemIndex();
+  Button12Click();
+  ListBox1->SetItemIndex(selected == -1 ? ListBox1->count() - 1 : selected);
 }
 
 // Unlike "del", the entry that moves up into the place is selected, so Delete can be held.

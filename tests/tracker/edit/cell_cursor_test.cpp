@@ -15,13 +15,13 @@ struct MoveCase {
 TEST(MoveCellCursor, MovesByRowsPagesAndChannelsAndStopsAtTheEdges) {
   using enum CursorMove;
   const MoveCase cases[] = {
-      {{1, 10}, kNextRow, {1, 11}},         {{1, 10}, kPreviousRow, {1, 9}},
-      {{1, 63}, kNextRow, {1, 63}},         {{1, 0}, kPreviousRow, {1, 0}},
-      {{2, 10}, kPageForward, {2, 26}},     {{2, 20}, kPageBack, {2, 4}},
-      {{2, 50}, kPageForward, {2, 63}},     {{2, 15}, kPageBack, {2, 0}},
-      {{2, 48}, kPageForward, {2, 63}},     {{3, 37}, kFirstRow, {3, 0}},
-      {{0, 37}, kLastRow, {0, 63}},         {{0, 5}, kNextChannel, {1, 5}},
-      {{3, 5}, kNextChannel, {3, 5}},       {{2, 5}, kPreviousChannel, {1, 5}},
+      {{1, 10}, kNextRow, {1, 11}},       {{1, 10}, kPreviousRow, {1, 9}},
+      {{1, 63}, kNextRow, {1, 63}},       {{1, 0}, kPreviousRow, {1, 0}},
+      {{2, 10}, kPageForward, {2, 26}},   {{2, 20}, kPageBack, {2, 4}},
+      {{2, 50}, kPageForward, {2, 63}},   {{2, 15}, kPageBack, {2, 0}},
+      {{2, 48}, kPageForward, {2, 63}},   {{3, 37}, kFirstRow, {3, 0}},
+      {{0, 37}, kLastRow, {0, 63}},       {{0, 5}, kNextChannel, {1, 5}},
+      {{3, 5}, kNextChannel, {3, 5}},     {{2, 5}, kPreviousChannel, {1, 5}},
       {{0, 5}, kPreviousChannel, {0, 5}},
   };
   for (const MoveCase& c : cases) {
@@ -37,8 +37,16 @@ TEST(TypeSampleDigit, ExtendsTheNumberWhileItNamesASample) {
     int digit;
     int after;
   } cases[] = {
-      {std::nullopt, 7, 7}, {1, 2, 12}, {4, 7, 47}, {4, 8, 8},   {12, 3, 3},
-      {0, 5, 5},            {0, 0, 0},  {3, 0, 30}, {5, 0, 0},   {std::nullopt, 0, 0},
+      {std::nullopt, 7, 7},
+      {1, 2, 12},
+      {4, 7, 47},
+      {4, 8, 8},
+      {12, 3, 3},
+      {0, 5, 5},
+      {0, 0, 0},
+      {3, 0, 30},
+      {5, 0, 0},
+      {std::nullopt, 0, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TypeSampleDigit(c.before, c.digit), c.after)

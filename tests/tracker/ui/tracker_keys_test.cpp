@@ -1,0 +1,268 @@
+// Editing from the keyboard: the cell cursor and its keys, samples typed as numbers, the order
+// list's keys and Space; every change one undo step, and the mouse as before.
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QUndoStack>
+#include <QtTest>
+#include <memory>
+
+#include "tracker/ui/tracker_ui_support.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+namespace {
+
+using tonvar::testing::TempDir;
+using tonvar::testing::WriteBytes;
+using namespace tonvar::tracker::testing;
+
+const QRgb kYellow = qRgb(255, 255, 0);
+
+// A window over a fresh folder with a bank, active, its pattern view holding the focus.
+struct Tracker {
+  Tracker() {
+    WriteBytes("samples", BankText());
+    form.show();
+    form.activateWindow();
+  }
+  bool WaitUntilReady() {
+    return QTest::qWaitForWindowActive(&form) &&
+           QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; }) &&
+           QTest::qWaitFor([this] { return form.Image1->hasFocus(); });
+  }
+  PatternStore& cells() { return form.State().song.patterns; }
+  // Keys as QKeySequence writes them, separated by spaces: "Right 1 2 Shift+Tab".
+  void Type(QWidget* control, const QString& keys) {
+    for (const QString& name : keys.split(' ', Qt::SkipEmptyParts)) {
+      const QKeyCombination key = QKeySequence::fromString(name)[0];
+      QTest::keyClick(control, key.key(), key.keyboardModifiers());
+    }
+  }
+  const QImage& StripImage(int block) const {
+    const ui::RetainedImage* strips[] = {form.Image1, form.Image2, form.Image3, form.Image4};
+    return strips[block]->Image();
+  }
+  void Undo() { QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier); }
+  void Redo() { QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier); }
+
+  FakePlayer player;
+  FakeFileNames names;
+  TForm1 form{player, &names};
+};
+
+// Whether the frame around a strip's cell is drawn in colour.
+bool Framed(const QImage& image, int cell, QRgb colour) {
+  const int left = cell * 10;
+  return image.pixel(left, 5) == colour && image.pixel(left + 10, 5) == colour &&
+         image.pixel(left + 5, 0) == colour && image.pixel(left + 5, 10) == colour;
+}
+
+// Cells as "block:row=value", separated by spaces.
+QString CellsText(const PatternStore& cells, int pattern) {
+  QStringList text;
+  for (int b = 0; b < 4; ++b)
+    for (int r = 0; r < 64; ++r)
+      if (const int value = cells.Cell(pattern, b, r); value != 0)
+        text << QStringLiteral("%1:%2=%3").arg(b).arg(r).arg(value);
+  return text.join(' ');
+}
+
+}  // namespace
+
+class TrackerKeysTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { unexpected_ = std::make_unique<Reports>(); }
+  void cleanup() {
+    const QStringList messages = unexpected_->messages;
+    unexpected_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
+  }
+
+  // Pattern 1 starts with 9 in channel 2, row 20; the cursor starts at channel 3, row 20, and
+  // the current sample is 5. The steps are undone one by one and redone.
+  void keysMoveTheCursorAndWriteCells_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<int>("steps");
+    const QString start = "1:20=9";
+    QTest::newRow("arrows") << "Right Right Right Up" << 1 << 23 << start << 5 << 0;
+    QTest::newRow("arrows stop at the edges")
+        << "Down Down Down Left Home Left" << 3 << 0 << start << 5 << 0;
+    QTest::newRow("pages of 16 rows") << "PgDown PgDown PgUp" << 2 << 36 << start << 5 << 0;
+    QTest::newRow("pages stop at the ends") << "PgDown PgDown PgDown" << 2 << 63 << start << 5 << 0;
+    QTest::newRow("End") << "End" << 2 << 63 << start << 5 << 0;
+    QTest::newRow("Tab and Shift+Tab") << "Shift+Tab Shift+Tab Tab" << 1 << 20 << start << 5 << 0;
+    QTest::newRow("Enter writes the sample and steps on")
+        << "Return Enter" << 2 << 22 << "1:20=9 2:20=5 2:21=5" << 5 << 2;
+    QTest::newRow("Delete clears and steps on") << "Up Delete" << 1 << 21 << "" << 5 << 1;
+    QTest::newRow("Backspace clears in place") << "Up Backspace" << 1 << 20 << "" << 5 << 1;
+    QTest::newRow("two digits are one number, one step")
+        << "1 2" << 2 << 20 << "1:20=9 2:20=12" << 5 << 1;
+    QTest::newRow("a digit past 47 starts a new number")
+        << "4 8" << 2 << 20 << "1:20=9 2:20=8" << 5 << 2;
+    QTest::newRow("a move starts a new number")
+        << "1 Right 2" << 2 << 21 << "1:20=9 2:20=1 2:21=2" << 5 << 2;
+    QTest::newRow("a number begun over its own value is a step of its own")
+        << "1 Right 0 5" << 2 << 21 << "1:20=9 2:20=1 2:21=5" << 5 << 2;
+    QTest::newRow("a digit over the same value is no step") << "Up 9" << 1 << 20 << start << 5 << 0;
+    QTest::newRow("0 clears") << "Up 0" << 1 << 20 << "" << 5 << 1;
+    QTest::newRow("+ and - choose what Enter writes")
+        << "+ + - = Return" << 2 << 21 << "1:20=9 2:20=7" << 7 << 1;
+    QTest::newRow("- stops at sample 0") << "- - - - - - Return" << 2 << 21 << start << 0 << 0;
+    QTest::newRow("keys with Ctrl or Alt are not edits")
+        << "Ctrl+Right Alt+Return Ctrl+7" << 2 << 20 << start << 5 << 0;
+  }
+
+  void keysMoveTheCursorAndWriteCells() {
+    QFETCH(QString, keys);
+    QFETCH(int, block);
+    QFETCH(int, row);
+    QFETCH(QString, cells);
+    QFETCH(int, sample);
+    QFETCH(int, steps);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.cells().Cell(1, 1, 20) = 9;
+    const QString start = CellsText(t.cells(), 1);
+    t.form.Editing().currentSample = 5;
+    t.form.Editing().cursor = {2, 20};
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);  // shows pattern 1
+
+    t.Type(t.form.Image1, keys);
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{block, row}));
+    QCOMPARE(CellsText(t.cells(), 1), cells);
+    QCOMPARE(t.form.Editing().currentSample, sample);
+    QCOMPARE(t.form.UndoStack().count(), steps);
+    QVERIFY(Framed(t.StripImage(block), row, kYellow));
+
+    for (int i = 0; i < steps; ++i) t.Undo();
+    QCOMPARE(CellsText(t.cells(), 1), start);
+    for (int i = 0; i < steps; ++i) t.Redo();
+    QCOMPARE(CellsText(t.cells(), 1), cells);
+  }
+
+  void tabLeavesTheViewPastTheLastChannelAndComesBack() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.Type(t.form.Image1, "Right Tab Tab Tab");
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{3, 1}));
+    QVERIFY(t.form.Image1->hasFocus());
+    t.Type(t.form.Image1, "Tab");
+    QVERIFY(t.form.ComboBox1->hasFocus());
+    QVERIFY(!Framed(t.form.Image4->Image(), 1, kYellow));  // no cursor without the focus
+    t.Type(t.form.ComboBox1, "Shift+Tab");
+    QVERIFY(t.form.Image1->hasFocus());
+    QVERIFY(Framed(t.form.Image4->Image(), 1, kYellow));
+    t.Type(t.form.Image1, "Up Up Up Shift+Tab");
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{0, 1}));
+    QVERIFY(!t.form.Image1->hasFocus());
+  }
+
+  // A click paints as before, and the keyboard goes on from the cell clicked.
+  void mouseStillPaintsAndPlacesTheCursor() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.ComboBox1->setFocus();
+    t.form.Editing().currentSample = 3;
+    QTest::mouseClick(t.form.Image3, Qt::LeftButton, {}, QPoint(75, 5));
+    QCOMPARE(t.cells().Cell(0, 2, 7), 3);
+    QVERIFY(t.form.Image1->hasFocus());
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{2, 7}));
+    QVERIFY(Framed(t.form.Image3->Image(), 7, kYellow));
+    t.Type(t.form.Image1, "Return 4 Down");
+    QCOMPARE(CellsText(t.cells(), 0), QString("2:7=3 2:8=4"));
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{3, 8}));
+    QVERIFY(!Framed(t.form.Image3->Image(), 8, kYellow));
+    QVERIFY(Framed(t.form.Image4->Image(), 8, kYellow));
+  }
+
+  // A key in the middle of a stroke would be undone out of order: it waits for the release.
+  void keysWaitForTheMouseStroke() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Editing().currentSample = 3;
+    QTest::mousePress(t.form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    t.Type(t.form.Image1, "Right 7");
+    QTest::mouseRelease(t.form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(CellsText(t.cells(), 0), QString("0:0=3"));
+    QCOMPARE(t.form.UndoStack().count(), 1);
+  }
+
+  void orderListKeysAddDeleteAndShow() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    std::vector<int>& order = t.form.State().song.orderList;
+    t.form.OrderList().Replace([&] { order = {4, 5, 6}; });
+    QTest::mouseClick(t.form.Label2, Qt::LeftButton);  // pattern 1 shown
+    t.form.ListBox1->setFocus();
+    t.form.ListBox1->SetItemIndex(1);
+
+    t.Type(t.form.ListBox1, "Ins");
+    QCOMPARE(order, (std::vector<int>{4, 1, 5, 6}));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
+    t.Type(t.form.ListBox1, "Del Del");
+    QCOMPARE(order, (std::vector<int>{4, 6}));
+    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);  // Delete can be held
+    t.Type(t.form.ListBox1, "Return");
+    QCOMPARE(t.form.Editing().currentPattern, 6);
+    QCOMPARE(t.form.ComboBox1->currentIndex(), 6);
+
+    for (int i = 0; i < 3; ++i) t.Undo();
+    QCOMPARE(order, (std::vector<int>{4, 5, 6}));
+    t.form.ListBox1->SetItemIndex(-1);
+    t.Type(t.form.ListBox1, "Del Ins");
+    QCOMPARE(order, (std::vector<int>{4, 5, 6, 6}));  // without a selection Insert appends
+  }
+
+  // Space plays the song from the selected entry and stops it; a pattern playing is stopped.
+  void spaceStartsAndStopsTheSong() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.Type(t.form.Image1, "Space");
+    QVERIFY(t.player.calls.empty());
+    QVERIFY(t.form.StatusLine->text().startsWith("The order list is empty"));
+
+    t.form.OrderList().Replace([&] { t.form.State().song.orderList = {0}; });
+    t.Type(t.form.Image1, "Space");
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    t.form.ListBox1->setFocus();
+    t.Type(t.form.ListBox1, "Space");
+    QCOMPARE(t.player.Names().back(), "stop");
+    QCOMPARE(t.form.Button18->text(), QString("play"));
+
+    QTest::mouseClick(t.form.Button3, Qt::LeftButton);
+    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
+    t.form.Image1->setFocus();
+    t.Type(t.form.Image1, "Space");
+    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    QCOMPARE(t.player.Names().back(), "stop");
+    QCOMPARE(t.form.Button18->text(), QString("play"));
+  }
+
+ private:
+  std::unique_ptr<Reports> unexpected_;
+};
+
+}  // namespace tonvar::tracker
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::tracker::TrackerKeysTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tracker_keys_test.moc"
