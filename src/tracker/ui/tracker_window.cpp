@@ -601,6 +601,7 @@ void TForm1::Button14Click() {
 void TForm1::StartPreview(const RenderReport& report) {
   if (!report.preview) return;
   player_.Start(QFile::decodeName(report.preview->string().c_str()));
+  orderChangedSincePlay_ = false;
   cursor_->Follow(report);
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
   Notify(QStringLiteral("No sound output could be opened; the preview is written to %1.")

@@ -274,6 +274,8 @@ class TForm1 : public QWidget {
   // Set while the window itself moves the slider: the tempo follows, no step is recorded.
   bool showingSong_ = false;
   bool toldNoSound_ = false;
+  // The entries of the preview playing are those of the order list as it was rendered.
+  bool orderChangedSincePlay_ = false;
 
   // The sample number being typed into a cell, digit by digit, and whether it has an undo
   // step on top of the stack that further digits join.

@@ -64,6 +64,16 @@ void TForm1::CreateViewControls() {
   ListBox1->setItemDelegate(playingEntry_);
   cursor_ = new PlaybackCursor(
       player_, [this](const std::optional<RowStart>& row) { ShowPlayingRow(row); }, this);
+  // An entry added, removed or moved while a song plays shifts the others: the list no
+  // longer says which one is heard.
+  const auto forgetEntry = [this] {
+    orderChangedSincePlay_ = true;
+    ShowPlayingRow(cursor_->Current());
+  };
+  connect(orderList_, &QAbstractItemModel::rowsInserted, this, forgetEntry);
+  connect(orderList_, &QAbstractItemModel::rowsRemoved, this, forgetEntry);
+  connect(orderList_, &QAbstractItemModel::rowsMoved, this, forgetEntry);
+  connect(orderList_, &QAbstractItemModel::modelReset, this, forgetEntry);
 
   tips_ =
       new CellTips([this](const QWidget* control, QPoint at) { return TipAt(control, at); }, this);
@@ -117,7 +127,7 @@ void TForm1::ShowPlayingRow(const std::optional<RowStart>& row) {
   if (framedRow_ != -1) FrameRow(framedRow_, false);
   if (row && row->pattern == editing_.currentPattern && ComboBox1->count() > 0)
     FrameRow(row->row, true);
-  playingEntry_->playing = row ? row->entry : -1;
+  playingEntry_->playing = row && !orderChangedSincePlay_ ? row->entry : -1;
   ListBox1->viewport()->update();
   // Over the row's frame, which may have painted the gaps around the cursor's cell.
   FrameCursor();

@@ -341,6 +341,17 @@ class TrackerViewTest : public QObject {
       QCOMPARE(QColor(shown.pixel(rect.right() - 1, rect.center().y())),
                PlayingEntryDelegate::kPlayingColour);
     }
+    // An entry added while the song plays moves the others: none is marked until the next play.
+    t.form.ListBox1->SetItemIndex(0);
+    Click(t.form.Button12);
+    t.form.Cursor().Poll();
+    QCOMPARE(playing.playing, -1);
+    QCOMPARE(FramedRows(t), QList<int>{});
+    t.player.played = UsecsAt(expected.rows[64 + 10].previewSample);
+    t.form.Cursor().Poll();
+    QCOMPARE(playing.playing, -1);
+    QCOMPARE(FramedRows(t), QList<int>{10});  // the row heard is still marked
+
     Click(t.form.Button18);
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
