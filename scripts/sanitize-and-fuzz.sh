@@ -25,10 +25,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTONVAR_BUILD_UI=ON -DTONVAR_BUILD_BENCH=OFF -DTONVAR_QTEST_TIMEOUT=600 >/dev/null
 cmake --build build-sanitize -j "$jobs"
-# tracker_document_test is left out here: its stored-sample undo row fails in this build
-# (the bank is not back after the first Ctrl+Z) with no sanitizer report, while the Release
-# suite passes it; to be found and fixed.
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E '^tracker_document_test$'
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 echo "== libFuzzer harnesses"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

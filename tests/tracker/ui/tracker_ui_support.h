@@ -129,7 +129,9 @@ class Reports {
   ui::ErrorHook previous_;
 };
 
-// Acts on the next modal dialog of type Dialog once it is shown. Should act leave it open,
+// Acts on the next modal dialog of type Dialog once it is shown and active, as a user could.
+// A dialog closed before its activation arrives would get that activation while hidden, and
+// keep it: the main window's shortcuts would then be dead. Should act leave the dialog open,
 // it is rejected, so that a test never hangs on a dialog. Deleting the returned timer stops
 // the watch, for a dialog that should not come.
 template <class Dialog>
@@ -139,10 +141,16 @@ QPointer<QTimer> WhenModal(std::function<void(Dialog*)> act) {
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog && ++*tries < 500) return;
+    const bool ready = dialog && dialog->isActiveWindow();
+    if (!ready && ++*tries < 500) return;
     timer->stop();
     timer->deleteLater();
     if (!dialog) return;
+    if (!ready) {
+      QTest::qFail("the dialog never became active", __FILE__, __LINE__);
+      dialog->reject();
+      return;
+    }
     act(dialog);
     if (dialog->isVisible()) {
       QTest::qFail("the dialog was left open", __FILE__, __LINE__);
