@@ -38,13 +38,8 @@ class SampleEditorTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A report that no test asks for fails the test, instead of waiting in a message box.
-  void init() { unexpected_ = std::make_unique<Reports>(); }
-  void cleanup() {
-    const QStringList messages = unexpected_->messages;
-    unexpected_.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
-  }
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
 
   void openingShowsTheSample() {
     TempDir dir;
@@ -261,7 +256,7 @@ class SampleEditorTest : public QObject {
   }
 
  private:
-  std::unique_ptr<Reports> unexpected_;
+  UnexpectedReports unexpected_;
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 };
 

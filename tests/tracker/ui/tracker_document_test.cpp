@@ -188,13 +188,8 @@ class TrackerDocumentTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A report that no test asks for fails the test, instead of waiting in a message box.
-  void init() { unexpected_ = std::make_unique<Reports>(); }
-  void cleanup() {
-    const QStringList messages = unexpected_->messages;
-    unexpected_.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
-  }
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
 
   void everyEditIsOneStepThatUndoesAndRedoes_data() {
     QTest::addColumn<int>("edit");
@@ -481,7 +476,7 @@ class TrackerDocumentTest : public QObject {
   }
 
  private:
-  std::unique_ptr<Reports> unexpected_;
+  UnexpectedReports unexpected_;
 };
 
 }  // namespace tonvar::tracker

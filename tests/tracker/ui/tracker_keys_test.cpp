@@ -75,12 +75,8 @@ class TrackerKeysTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { unexpected_ = std::make_unique<Reports>(); }
-  void cleanup() {
-    const QStringList messages = unexpected_->messages;
-    unexpected_.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
-  }
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
 
   // Pattern 1 starts with 9 in channel 2, row 20; the cursor starts at channel 3, row 20, and
   // the current sample is 5. The steps are undone one by one and redone.
@@ -254,7 +250,7 @@ class TrackerKeysTest : public QObject {
   }
 
  private:
-  std::unique_ptr<Reports> unexpected_;
+  UnexpectedReports unexpected_;
 };
 
 }  // namespace tonvar::tracker

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,6 +128,21 @@ class Reports {
 
  private:
   ui::ErrorHook previous_;
+};
+
+// Fails the running test on an error report that it did not ask for, instead of leaving a
+// message box waiting: Start() in the test object's init(), Check() in its cleanup().
+class UnexpectedReports {
+ public:
+  void Start() { reports_ = std::make_unique<Reports>(); }
+  void Check() {
+    const QStringList messages = reports_ ? reports_->messages : QStringList();
+    reports_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
+  }
+
+ private:
+  std::unique_ptr<Reports> reports_;
 };
 
 // Acts on the next modal dialog of type Dialog once it is shown and active, as a user could.

@@ -96,12 +96,8 @@ class TrackerViewTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { unexpected_ = std::make_unique<Reports>(); }
-  void cleanup() {
-    const QStringList messages = unexpected_->messages;
-    unexpected_.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
-  }
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
 
   void tempoLabelShowsTheRowLengthWhileTheBarMoves() {
     TempDir dir;
@@ -423,7 +419,7 @@ class TrackerViewTest : public QObject {
   }
 
  private:
-  std::unique_ptr<Reports> unexpected_;
+  UnexpectedReports unexpected_;
 };
 
 }  // namespace tonvar::tracker

@@ -89,8 +89,15 @@ void ChoosePattern(Tracker& t, int p) {
 bool PickInDialog(QFileDialog* dialog, const QString& name, const std::function<void()>& open) {
   bool picked = false;
   QTimer::singleShot(0, dialog, [&] {
-    if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() == dialog; })) return;
-    dialog->selectFile(name);
+    // As a user can: once the dialog is active. Closed before, it would take the activation
+    // while hidden and leave the main window's shortcuts dead.
+    if (!QTest::qWaitFor([&] {
+          return QApplication::activeModalWidget() == dialog && dialog->isActiveWindow();
+        }))
+      return;
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field) return;
+    field->setText(name);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
     picked = true;
   });
@@ -124,13 +131,8 @@ class TrackerWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A report that no test asks for fails the test, instead of waiting in a message box.
-  void init() { unexpected_ = std::make_unique<Reports>(); }
-  void cleanup() {
-    const QStringList messages = unexpected_->messages;
-    unexpected_.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable("unexpected report: " + messages.join("; ")));
-  }
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
 
   void startUpShowsPatternZeroPaletteAndHundredPatterns() {
     TempDir dir;
@@ -809,7 +811,7 @@ class TrackerWindowTest : public QObject {
   }
 
  private:
-  std::unique_ptr<Reports> unexpected_;
+  UnexpectedReports unexpected_;
 };
 
 }  // namespace tonvar::tracker
