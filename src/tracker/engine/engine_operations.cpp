@@ -100,9 +100,8 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
   };
   if (request.preview) {
     WavPreviewSink wav(*request.preview);
-    pass("preview", *request.preview, [&] {
-      RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible);
-    });
+    pass("preview", *request.preview,
+         [&] { RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible); });
     const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
@@ -127,7 +126,9 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
   RenderReport report;
   const std::optional<Playlist> list = PlaylistOf(state, request);
   if (!list) return report;
+  // Grown row by row, the marks moved to fresh pages on every render, a fifth of the binary's time.
   std::vector<RowMark> marks;
+  marks.reserve(list->patterns.size() * kRowsPerPattern);
   RenderPlaylist(state, request, *list, marks, report);
   return report;
 }
