@@ -285,7 +285,7 @@ TEST(Render, SilentChannelsPlayAsZerosInThePreviewOnly) {
         for (int row = 0; row < kRowsPerPattern; ++row)
           if (!((c.audible >> channel) & 1)) emptied->song.patterns.Cell(pattern, channel, row) = 0;
     PlaySong(*emptied, 0, "expected.wav");
-    MakeBinary(*DemoState(), 0, "full.bin");
+    const RenderReport full = MakeBinary(*DemoState(), 0, "full.bin");
 
     auto state = DemoState();
     const RenderReport report = Render(
@@ -295,6 +295,11 @@ TEST(Render, SilentChannelsPlayAsZerosInThePreviewOnly) {
     EXPECT_EQ(wav, expected) << testing::FirstDifference(wav, expected);
     EXPECT_EQ(ReadBytes("Kobtap.bin"), ReadBytes("full.bin"));
     EXPECT_EQ(report.previewBytes, wav.size());
+    // The binary's figures are its own, whatever the preview leaves out.
+    EXPECT_EQ(report.binaryBytes, ReadBytes("Kobtap.bin").size());
+    ASSERT_EQ(report.rows.size(), full.rows.size());
+    for (size_t i = 0; i < report.rows.size(); ++i)
+      EXPECT_EQ(report.rows[i].binaryByte, full.rows[i].binaryByte) << "row " << i;
   }
 }
 
