@@ -23,7 +23,9 @@ fail() {
 
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$((200 + $$ % 500))
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: the server would otherwise reset when the last client leaves, and a tracker
+  # started during that reset could not connect (it aborted about one start in ten).
+  Xvfb "$DISPLAY" -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool getmouselocation >/dev/null 2>&1 || fail "the X server $DISPLAY did not start within 5 s"
