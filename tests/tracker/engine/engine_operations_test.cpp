@@ -172,6 +172,12 @@ TEST(Render, AnErrorNamesTheFileTheEntryThePatternAndTheRow) {
   std::filesystem::create_directory("out.wav");
   EXPECT_EQ(detail([&] { PlayPattern(*state, 0, "out.wav"); }),
             "File access denied / Writing the preview \"out.wav\" in the folder " + folder + ".");
+  // A binary that fails after a whole preview names no row of the preview.
+  std::filesystem::create_directory("out.bin");
+  EXPECT_EQ(detail([&] {
+              Render(*state, RenderRequest::OnePattern(0).Preview("p.wav").Binary("out.bin"));
+            }),
+            "File access denied / Writing the binary \"out.bin\" in the folder " + folder + ".");
 }
 
 // The one render entry: a request names the range and the files, the report what was written.
