@@ -41,10 +41,13 @@ void FillSong(tonvar::TrackerState& state) {
   for (int i = 0; i < 100; ++i) state.song.orderList.push_back(i % 10);
 }
 
-// Best of several runs, in seconds.
-double Best(int runs, const std::function<void()>& work) {
+// Best of several runs, in seconds. Each run starts without its output file, removed before the
+// clock starts: truncating the last run's file (tens of MB still in the page cache, some of it
+// under writeback) took longer than the writing itself and made the figures wander.
+double Best(int runs, const std::filesystem::path& output, const std::function<void()>& work) {
   double best = 1e9;
   for (int i = 0; i < runs; ++i) {
+    std::filesystem::remove(output);
     auto start = Clock::now();
     work();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
@@ -66,15 +69,15 @@ int main(int argc, char** argv) {
     tonvar::RenderPattern(state.song, state.bank, state.channels, counter, pattern);
   const double bits = static_cast<double>(counter.bits);
 
-  const double wavSeconds =
-      Best(runs, [&] { tonvar::PlaySong(state, 0, folder / "bench-preview.wav"); });
+  const double wavSeconds = Best(runs, folder / "bench-preview.wav",
+                                 [&] { tonvar::PlaySong(state, 0, folder / "bench-preview.wav"); });
   const auto wavBytes = std::filesystem::file_size(folder / "bench-preview.wav");
-  const double tapeSeconds =
-      Best(runs, [&] { tonvar::MakeBinary(state, 0, folder / "bench-tape.bin"); });
+  const double tapeSeconds = Best(runs, folder / "bench-tape.bin",
+                                  [&] { tonvar::MakeBinary(state, 0, folder / "bench-tape.bin"); });
   const auto tapeBytes = std::filesystem::file_size(folder / "bench-tape.bin");
 
   const std::vector<uint8_t> chunk(1 << 16, 0x5A);
-  const double rawSeconds = Best(runs, [&] {
+  const double rawSeconds = Best(runs, folder / "bench-raw.bin", [&] {
     tonvar::OutputFile file;
     file.Create(folder / "bench-raw.bin");
     for (uint64_t left = wavBytes; left > 0;) {

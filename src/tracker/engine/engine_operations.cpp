@@ -84,41 +84,49 @@ std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks)
          ", row " + std::to_string(mark.row) + ".";
 }
 
-// The preview, then the binary, of one playlist.
+// The preview, then the binary, of one playlist. The report's bits and rows follow the preview
+// when there is one; a preview with silent channels has bits of its own, so the binary counts
+// its bytes and its rows' bytes itself.
 void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Playlist& list,
                     std::vector<RowMark>& marks, RenderReport& report) {
   const ChannelSet before = state.channels;
   RenderTally tally{0, 0, &marks};
-  auto pass = [&](const char* output, const std::filesystem::path& file, auto render) {
+  std::vector<RowMark> binaryMarks;
+  RenderTally binaryTally{0, 0, &binaryMarks};
+  auto pass = [&](const char* output, const std::filesystem::path& file, const RenderTally& counts,
+                  auto render) {
     try {
       render();
     } catch (Error& error) {
-      error.AddContext(RenderPlace(list, marks));
+      error.AddContext(RenderPlace(list, *counts.rows));
       error.AddContext(std::string("Writing the ") + output + " " + FileAndFolder(file) + ".");
       throw;
     }
   };
   if (request.preview) {
     WavPreviewSink wav(*request.preview);
-    pass("preview", *request.preview, [&] {
-      RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible);
-    });
+    pass("preview", *request.preview, tally,
+         [&] { RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible); });
     const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
     report.previewSeconds = static_cast<double>(samples) / kSampleRate;
   }
   if (request.binary) {
-    if (request.preview) state.channels = before;
-    RenderTally binaryTally;
+    if (request.preview) {
+      state.channels = before;
+      binaryMarks.reserve(marks.capacity());
+    }
+    RenderTally& counts = request.preview ? binaryTally : tally;
     TapeBinarySink tape(*request.binary);
-    pass("binary", *request.binary, [&] {
-      RenderPatterns(state, tape, list.patterns, request.preview ? &binaryTally : &tally);
-    });
+    pass("binary", *request.binary, counts,
+         [&] { RenderPatterns(state, tape, list.patterns, &counts); });
     report.binary = request.binary;
-    report.binaryBytes = (tally.bits + kTapeTailBits) / 8;
+    report.binaryBytes = (counts.bits + kTapeTailBits) / 8;
   }
   FillReport(report, list, marks, tally);
+  for (size_t i = 0; i < binaryMarks.size(); ++i)
+    report.rows[i].binaryByte = binaryMarks[i].bit / 8;
 }
 
 }  // namespace
@@ -127,7 +135,9 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
   RenderReport report;
   const std::optional<Playlist> list = PlaylistOf(state, request);
   if (!list) return report;
+  // Grown row by row, the marks moved to fresh pages on every render, a fifth of the binary's time.
   std::vector<RowMark> marks;
+  marks.reserve(list->patterns.size() * kRowsPerPattern);
   RenderPlaylist(state, request, *list, marks, report);
   return report;
 }

@@ -69,9 +69,9 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
   const std::string zeros = ZerosFor(bank, audible);
   double clock = 0.0;
   LiveChannel live[kChannelCount];
-  uint64_t bits = tally.bits, oneBits = tally.oneBits;
+  uint64_t zeroBits = tally.bits - tally.oneBits, oneBits = tally.oneBits;
   for (int row = 0; row < kRowsPerPattern; ++row) {
-    if (tally.rows) tally.rows->push_back({pattern, row, bits, oneBits});
+    if (tally.rows) tally.rows->push_back({pattern, row, zeroBits + oneBits, oneBits});
     for (int channel = 0; channel < kChannelCount; ++channel)
       SetChannel(channels, channel, song.patterns.Cell(pattern, channel, row));
     Resolve(channels, bank, audible, zeros, live);
@@ -79,7 +79,7 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
     auto store = [&] {
       live[0] = a, live[1] = b, live[2] = c, live[3] = d;
       StorePositions(channels, live);
-      tally.bits = bits, tally.oneBits = oneBits;
+      tally.bits = zeroBits + oneBits, tally.oneBits = oneBits;
     };
     // A negative position wraps to a huge unsigned one: one test covers both ends.
     auto readable = [](const LiveChannel& ch) {
@@ -95,11 +95,14 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
         const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
                          (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
         advance(a), advance(b), advance(c), advance(d);
-        ++bits, oneBits += bit;
-        if (bit)
+        // Counted in the branch the sink call needs anyway: one add per bit.
+        if (bit) {
+          ++oneBits;
           sink.EmitOne(clock);
-        else
+        } else {
+          ++zeroBits;
           sink.EmitZero(clock);
+        }
       }
     } catch (...) {
       // The channels keep where they stood, as after the mixing of every bit so far.

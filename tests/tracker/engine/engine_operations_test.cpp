@@ -172,6 +172,12 @@ TEST(Render, AnErrorNamesTheFileTheEntryThePatternAndTheRow) {
   std::filesystem::create_directory("out.wav");
   EXPECT_EQ(detail([&] { PlayPattern(*state, 0, "out.wav"); }),
             "File access denied / Writing the preview \"out.wav\" in the folder " + folder + ".");
+  // A binary that fails after a whole preview names no row of the preview.
+  std::filesystem::create_directory("out.bin");
+  EXPECT_EQ(detail([&] {
+              Render(*state, RenderRequest::OnePattern(0).Preview("p.wav").Binary("out.bin"));
+            }),
+            "File access denied / Writing the binary \"out.bin\" in the folder " + folder + ".");
 }
 
 // The one render entry: a request names the range and the files, the report what was written.
@@ -285,7 +291,7 @@ TEST(Render, SilentChannelsPlayAsZerosInThePreviewOnly) {
         for (int row = 0; row < kRowsPerPattern; ++row)
           if (!((c.audible >> channel) & 1)) emptied->song.patterns.Cell(pattern, channel, row) = 0;
     PlaySong(*emptied, 0, "expected.wav");
-    MakeBinary(*DemoState(), 0, "full.bin");
+    const RenderReport full = MakeBinary(*DemoState(), 0, "full.bin");
 
     auto state = DemoState();
     const RenderReport report = Render(
@@ -295,6 +301,11 @@ TEST(Render, SilentChannelsPlayAsZerosInThePreviewOnly) {
     EXPECT_EQ(wav, expected) << testing::FirstDifference(wav, expected);
     EXPECT_EQ(ReadBytes("Kobtap.bin"), ReadBytes("full.bin"));
     EXPECT_EQ(report.previewBytes, wav.size());
+    // The binary's figures are its own, whatever the preview leaves out.
+    EXPECT_EQ(report.binaryBytes, ReadBytes("Kobtap.bin").size());
+    ASSERT_EQ(report.rows.size(), full.rows.size());
+    for (size_t i = 0; i < report.rows.size(); ++i)
+      EXPECT_EQ(report.rows[i].binaryByte, full.rows[i].binaryByte) << "row " << i;
   }
 }
 
