@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
+#include "common/byte_order.h"
 #include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 
@@ -136,7 +138,7 @@ TEST(EngineOperations, AnErrorStopsTheRenderAndKeepsWhatWasEmitted) {
   PlayPattern(*state, 2);
   std::vector<uint8_t> full = ReadBytes("Kobsnd.wav");
   ASSERT_EQ(stopped.size(), full.size());  // the pattern before the error is all there
-  EXPECT_EQ(stopped[40] | stopped[41] << 8 | stopped[42] << 16, 1764000);
+  EXPECT_EQ(FromLittleEndian<uint32_t>(std::span(stopped).subspan<40, 4>()), 1764000u);
   EXPECT_TRUE(std::equal(full.begin() + 44, full.end(), stopped.begin() + 44));
 
   state->song.orderList = {0};
