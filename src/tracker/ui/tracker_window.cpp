@@ -153,6 +153,9 @@ TForm1::~TForm1() {
   // The undo stack is a child: QWidget's destructor deletes it after this window's members
   // are gone, and its clearing then announces a change to a half-destroyed window.
   undoStack_->disconnect(this);
+  // Likewise the focus leaving a strip that Qt deletes must not redraw this window.
+  Image1->removeEventFilter(this);
+  ListBox1->removeEventFilter(this);
 }
 
 void TForm1::CreateControls() {
