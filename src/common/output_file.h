@@ -27,6 +27,10 @@ class OutputFile {
       used_ += bytes.size();
     }
   }
+  // For a writer that fills the buffer in place: the free part of the buffer after what was
+  // appended, possibly empty. Commit appends the first `bytes` of it.
+  std::span<uint8_t> Room() { return std::span(buffer_).subspan(used_); }
+  void Commit(size_t bytes) { used_ += bytes; }
   // Writes at an absolute offset, after everything appended so far is on disk.
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
   // The size of the file on disk, appended bytes included.

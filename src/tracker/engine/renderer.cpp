@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "tracker/engine/bit_clock.h"
 #include "tracker/sinks/tape_binary_sink.h"
 #include "tracker/sinks/wav_preview_sink.h"
 
@@ -60,14 +61,48 @@ double RowEndBound(int row, double rowDuration) {
   return bound;
 }
 
-// Instantiated per concrete sink so that the per-bit calls inline. The four channels are
-// unrolled into locals so that their positions stay in registers.
-template <class Sink>
-void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Sink& sink,
+// Any sink, through its own per-bit calls, which advance the clock.
+class SinkCalls {
+ public:
+  explicit SinkCalls(BitSink& sink) : sink_(sink) {}
+  double Seconds() const { return clock_; }
+  void Emit(bool one) {
+    if (one)
+      sink_.EmitOne(clock_);
+    else
+      sink_.EmitZero(clock_);
+  }
+
+ private:
+  BitSink& sink_;
+  double clock_ = 0.0;
+};
+
+// A sink of a known kind, through a writer that keeps its state in registers. The bits are timed
+// here, by the same steps the sink's own calls take.
+template <class Writer>
+class DirectWrites {
+ public:
+  template <class Sink>
+  explicit DirectWrites(Sink& sink) : writer_(sink) {}
+  double Seconds() const { return clock_.Seconds(); }
+  void Emit(bool one) {
+    writer_.Put(one);
+    clock_.Advance(one);
+  }
+
+ private:
+  Writer writer_;
+  BitClock clock_;
+};
+
+// Instantiated per output so that the per-bit calls inline. The four channels are unrolled
+// into locals so that their positions stay in registers.
+template <class Output>
+void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channels, Output& output,
                 int pattern, RenderTally& tally, ChannelMask audible) {
   const double rowDuration = RowDuration(song.tempo);
   const std::string zeros = ZerosFor(bank, audible);
-  double clock = 0.0;
   LiveChannel live[kChannelCount];
   uint64_t zeroBits = tally.bits - tally.oneBits, oneBits = tally.oneBits;
   for (int row = 0; row < kRowsPerPattern; ++row) {
@@ -90,19 +125,15 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
     };
     const double rowEnd = RowEndBound(row, rowDuration);
     try {
-      while (clock < rowEnd) {
+      while (output.Seconds() < rowEnd) {
         if (!(readable(a) && readable(b) && readable(c) && readable(d))) throw RangeError();
         const bool bit = (a.data[a.position] == '1') ^ (b.data[b.position] == '1') ^
                          (c.data[c.position] == '1') ^ (d.data[d.position] == '1');
         advance(a), advance(b), advance(c), advance(d);
-        // Counted in the branch the sink call needs anyway: one add per bit.
-        if (bit) {
-          ++oneBits;
-          sink.EmitOne(clock);
-        } else {
-          ++zeroBits;
-          sink.EmitZero(clock);
-        }
+        // Counted before the output takes the bit: a failing output still counts it.
+        oneBits += bit;
+        zeroBits += !bit;
+        output.Emit(bit);
       }
     } catch (...) {
       // The channels keep where they stood, as after the mixing of every bit so far.
@@ -113,6 +144,14 @@ void RenderRows(const SongData& song, const SampleBank& bank, ChannelSet& channe
   }
 }
 
+// Each pattern's clock starts again from 0.
+template <class Output, class Sink>
+void RenderRowsTo(Sink& sink, const SongData& song, const SampleBank& bank, ChannelSet& channels,
+                  int pattern, RenderTally& tally, ChannelMask audible) {
+  Output output(sink);
+  RenderRows(song, bank, channels, output, pattern, tally, audible);
+}
+
 }  // namespace
 
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
@@ -121,11 +160,13 @@ void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& cha
   RenderTally scratch;
   RenderTally& counts = tally ? *tally : scratch;
   if (auto* wav = dynamic_cast<WavPreviewSink*>(&sink))
-    RenderRows(song, bank, channels, *wav, pattern, counts, audible);
+    RenderRowsTo<DirectWrites<WavPreviewSink::PulseWriter>>(*wav, song, bank, channels, pattern,
+                                                            counts, audible);
   else if (auto* tape = dynamic_cast<TapeBinarySink*>(&sink))
-    RenderRows(song, bank, channels, *tape, pattern, counts, audible);
+    RenderRowsTo<DirectWrites<TapeBinarySink::BitWriter>>(*tape, song, bank, channels, pattern,
+                                                          counts, audible);
   else
-    RenderRows(song, bank, channels, sink, pattern, counts, audible);
+    RenderRowsTo<SinkCalls>(sink, song, bank, channels, pattern, counts, audible);
 }
 
 }  // namespace tonvar
