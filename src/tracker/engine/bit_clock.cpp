@@ -7,37 +7,35 @@ namespace tonvar {
 
 namespace {
 
-// What an 80-bit step adds to any double of the binade of `clock` (a positive double), or
-// nothing when that depends on the clock: when the 80-bit sum falls exactly halfway between
-// two doubles, the rounding goes to the even one.
-std::optional<double> BinadeStep(double clock, long double seconds) {
-  int exponent = 0;
-  std::frexp(clock, &exponent);
-  const long double lastPlace = std::ldexp(1.0L, exponent - 53);
+constexpr int64_t kBinadePlaces = int64_t{1} << 53;
+
+// How many last places of the binade of `clock` (a positive double) an 80-bit step adds to any
+// double of that binade, or nothing when that depends on the clock: when the 80-bit sum falls
+// exactly halfway between two doubles, the rounding goes to the even one.
+std::optional<int64_t> BinadeStep(double clock, double lastPlace, long double seconds) {
   const long double sum = static_cast<long double>(clock) + seconds;
   // Exact: the sum lies within a factor of two of the clock.
   const long double places = (sum - static_cast<long double>(clock)) / lastPlace;
   if (places - std::floor(places) == 0.5L) return std::nullopt;
-  return static_cast<double>(sum) - clock;
+  return static_cast<int64_t>((static_cast<double>(sum) - clock) / lastPlace);
 }
 
 }  // namespace
 
 // Out of line: taken about 15 times per pattern, and on every step in a binade whose steps
 // depend on the clock.
-BitClock BitClock::Crossed(BitClock clock, bool one) {
-  AdvanceClock(clock.value_, one ? clock.oneSeconds_ : clock.zeroSeconds_);
+BitClock BitClock::Crossed(BitClock clock, bool one) noexcept {
+  double seconds = clock.Seconds();
+  AdvanceClock(seconds, one ? clock.oneSeconds_ : clock.zeroSeconds_);
   int exponent = 0;
-  std::frexp(clock.value_, &exponent);
-  clock.top_ = std::ldexp(1.0, exponent);
-  const std::optional<double> zeroStep = BinadeStep(clock.value_, clock.zeroSeconds_);
-  const std::optional<double> oneStep = BinadeStep(clock.value_, clock.oneSeconds_);
-  if (zeroStep && oneStep) {
-    clock.zeroStep_ = *zeroStep;
-    clock.oneStep_ = *oneStep;
-  } else {
-    clock.top_ = 0.0;
-  }
+  std::frexp(seconds, &exponent);
+  clock.lastPlace_ = std::ldexp(1.0, exponent - 53);
+  clock.places_ = static_cast<int64_t>(seconds / clock.lastPlace_);
+  const auto zeroStep = BinadeStep(seconds, clock.lastPlace_, clock.zeroSeconds_);
+  const auto oneStep = BinadeStep(seconds, clock.lastPlace_, clock.oneSeconds_);
+  clock.top_ = zeroStep && oneStep ? kBinadePlaces : 0;
+  clock.zeroPlaces_ = zeroStep.value_or(0);
+  clock.onePlaces_ = oneStep.value_or(0);
   return clock;
 }
 
