@@ -46,7 +46,10 @@ class OutputFile {
   void WriteFully(const uint8_t* data, size_t size);
 
   int fd_ = -1;
-  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 18);
+  // 2 MiB: a 47 MB preview rendered about a fifth faster than with 256 KiB, its compute and
+  // the kernel's copying into the page cache otherwise overlapping worse. A plain write of
+  // the same bytes gained little.
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 21);
   size_t used_ = 0;
 };
 
