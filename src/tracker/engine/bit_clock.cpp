@@ -14,10 +14,11 @@ constexpr int64_t kBinadePlaces = int64_t{1} << 53;
 // exactly halfway between two doubles, the rounding goes to the even one.
 std::optional<int64_t> BinadeStep(double clock, double lastPlace, long double seconds) {
   const long double sum = static_cast<long double>(clock) + seconds;
-  // Exact: the sum lies within a factor of two of the clock.
-  const long double places = (sum - static_cast<long double>(clock)) / lastPlace;
-  if (places - std::floor(places) == 0.5L) return std::nullopt;
-  return static_cast<int64_t>((static_cast<double>(sum) - clock) / lastPlace);
+  const double rounded = static_cast<double>(sum);
+  // Exact: the two lie within a last place of each other.
+  const long double rest = sum - static_cast<long double>(rounded);
+  if (std::abs(rest) == 0.5L * lastPlace) return std::nullopt;
+  return static_cast<int64_t>((rounded - clock) / lastPlace);
 }
 
 }  // namespace
