@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,16 @@ namespace {
 // Bits mixed per stretch of a row without a look at the loops; a row takes two or three.
 constexpr uint32_t kStretch = 64;
 
-// A sample's characters as bits (1 for '1', else 0), then its loop repeated for one stretch,
-// so that a stretch read from any position in the text is one contiguous read. A loop outside
-// the text fails where it is reached, so it is not repeated.
+// A sample's characters as bits (1 for '1', else 0), then one stretch more: its loop repeated,
+// so that a stretch read from any position in the text is one contiguous read. After a loop
+// outside the text, which fails where it is reached, the stretch is zeros that are read but
+// never mixed.
 std::vector<uint8_t> LoopedBits(const SmpRec& sample) {
   const std::string& text = sample.Data;
   const size_t size = text.size();
-  const bool loops = static_cast<uint32_t>(sample.Loop) < size;
-  std::vector<uint8_t> bits(loops ? size + kStretch : size);
+  std::vector<uint8_t> bits(size + kStretch);
   for (size_t i = 0; i < size; ++i) bits[i] = text[i] == '1';
+  if (static_cast<uint32_t>(sample.Loop) >= size) return bits;
   const size_t period = size - static_cast<size_t>(sample.Loop);
   for (size_t i = size; i < bits.size(); ++i) bits[i] = bits[i - period];
   return bits;
@@ -159,17 +161,31 @@ struct BitCounts {
   uint64_t oneBits;
 };
 
+// A whole stretch of all four channels' bits, mixed eight at a time; the looped bits hold a
+// stretch after any position in the text. Only the readable ones are used. One array instead
+// of four frees the registers the emitting loop needs.
+std::array<uint8_t, kStretch> MixStretch(const LiveChannel (&live)[kChannelCount]) {
+  std::array<uint8_t, kStretch> mixed;
+  for (uint32_t i = 0; i < kStretch; i += 8) {
+    uint64_t eight = 0;
+    for (const LiveChannel& channel : live) {
+      uint64_t bits;
+      std::memcpy(&bits, channel.bits + channel.position + i, 8);
+      eight ^= bits;
+    }
+    std::memcpy(mixed.data() + i, &eight, 8);
+  }
+  return mixed;
+}
+
 // Mixes and emits at most n bits, all readable on every channel, until the row ends. `mixed`
 // counts them, the bit an output fails on included.
 template <class Output>
 void EmitStretch(const LiveChannel (&live)[kChannelCount], uint32_t n, Output& output,
                  double rowEnd, uint64_t& oneBits, uint32_t& mixed) {
-  const uint8_t* a = live[0].bits + live[0].position;
-  const uint8_t* b = live[1].bits + live[1].position;
-  const uint8_t* c = live[2].bits + live[2].position;
-  const uint8_t* d = live[3].bits + live[3].position;
+  const std::array<uint8_t, kStretch> bits = MixStretch(live);
   do {
-    const bool bit = a[mixed] ^ b[mixed] ^ c[mixed] ^ d[mixed];
+    const bool bit = bits[mixed];
     ++mixed;
     oneBits += bit;
     output.Emit(bit);
