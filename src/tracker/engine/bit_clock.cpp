@@ -27,13 +27,13 @@ std::optional<int64_t> BinadeStep(double clock, double lastPlace, long double se
 // depend on the clock.
 BitClock BitClock::Crossed(BitClock clock, bool one) noexcept {
   double seconds = clock.Seconds();
-  AdvanceClock(seconds, one ? clock.oneSeconds_ : clock.zeroSeconds_);
+  AdvanceClock(seconds, (*clock.durations_)[one]);
   int exponent = 0;
   std::frexp(seconds, &exponent);
   clock.lastPlace_ = std::ldexp(1.0, exponent - 53);
   clock.places_ = static_cast<int64_t>(seconds / clock.lastPlace_);
-  const auto zeroStep = BinadeStep(seconds, clock.lastPlace_, clock.zeroSeconds_);
-  const auto oneStep = BinadeStep(seconds, clock.lastPlace_, clock.oneSeconds_);
+  const auto zeroStep = BinadeStep(seconds, clock.lastPlace_, (*clock.durations_)[0]);
+  const auto oneStep = BinadeStep(seconds, clock.lastPlace_, (*clock.durations_)[1]);
   clock.top_ = zeroStep && oneStep ? kBinadePlaces : 0;
   clock.zeroPlaces_ = zeroStep.value_or(0);
   clock.onePlaces_ = oneStep.value_or(0);

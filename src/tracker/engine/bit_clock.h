@@ -14,8 +14,11 @@ namespace tonvar {
 // Integers, unlike doubles, stay in registers across the calls of the renderer's loop.
 class BitClock {
  public:
-  BitClock(long double zeroSeconds = kZeroBitSeconds, long double oneSeconds = kOneBitSeconds)
-      : zeroSeconds_(zeroSeconds), oneSeconds_(oneSeconds) {}
+  // The durations of a 0 and a 1 bit, which must outlive the clock.
+  using Durations = long double[2];
+  static constexpr Durations kBitDurations = {kZeroBitSeconds, kOneBitSeconds};
+
+  explicit BitClock(const Durations& durations = kBitDurations) : durations_(&durations) {}
 
   // Exact: a count below 2^53 times a power of two.
   double Seconds() const { return static_cast<double>(places_) * lastPlace_; }
@@ -38,8 +41,9 @@ class BitClock {
   int64_t top_ = 0;
   int64_t zeroPlaces_ = 0;
   int64_t onePlaces_ = 0;
-  long double zeroSeconds_;
-  long double oneSeconds_;
+  // Pointed to: with the two 80-bit values inside, the compiler kept the whole clock, and the
+  // output beside it, in memory.
+  const Durations* durations_;
 };
 
 }  // namespace tonvar

@@ -11,7 +11,8 @@ namespace {
 // seconds and fails at the first step where they part.
 void ExpectSameClock(std::mt19937& random, int oneInEight, long double zeroSeconds,
                      long double oneSeconds, double until) {
-  BitClock clock(zeroSeconds, oneSeconds);
+  const BitClock::Durations durations = {zeroSeconds, oneSeconds};
+  BitClock clock(durations);
   double reference = 0.0;
   for (int step = 0; reference < until; ++step) {
     const bool one = static_cast<int>(random() % 8) < oneInEight;
