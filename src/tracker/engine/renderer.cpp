@@ -20,7 +20,7 @@ double RowDuration(int tempo) {
 
 namespace {
 
-// Bits mixed per stretch of a row without a look at the loops; a row takes two or three.
+// Bits mixed per stretch of a row without a look at the loops; a row takes one to three.
 constexpr uint32_t kStretch = 64;
 
 // A sample's characters as bits (1 for '1', else 0), then one stretch more: its loop repeated,
