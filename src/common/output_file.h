@@ -27,6 +27,10 @@ class OutputFile {
       used_ += bytes.size();
     }
   }
+  // For a writer that fills the buffer in place: the free part of the buffer after what was
+  // appended, possibly empty. Commit appends the first `bytes` of it.
+  std::span<uint8_t> Room() { return std::span(buffer_).subspan(used_); }
+  void Commit(size_t bytes) { used_ += bytes; }
   // Writes at an absolute offset, after everything appended so far is on disk.
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
   // The size of the file on disk, appended bytes included.
@@ -42,7 +46,10 @@ class OutputFile {
   void WriteFully(const uint8_t* data, size_t size);
 
   int fd_ = -1;
-  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 18);
+  // 2 MiB: a 47 MB preview rendered about a fifth faster than with 256 KiB, its compute and
+  // the kernel's copying into the page cache otherwise overlapping worse. A plain write of
+  // the same bytes gained little.
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 21);
   size_t used_ = 0;
 };
 

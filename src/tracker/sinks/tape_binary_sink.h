@@ -32,6 +32,8 @@ class TapeBinarySink final : public BitSink {
   void Close() override;
   void Abandon() noexcept override { file_.Abandon(); }
 
+  class BitWriter;
+
  private:
   void Push(uint8_t bit) {
     pendingByte_ = static_cast<uint8_t>(pendingByte_ * 2 + bit);
@@ -47,6 +49,35 @@ class TapeBinarySink final : public BitSink {
   OutputFile file_;
   uint8_t pendingByte_ = 0;
   uint8_t pendingBits_ = 0;
+};
+
+// The renderer's way to pack bits: the byte being filled stays in registers instead of the
+// sink, and the destructor hands it back, on an error too. The writer leaves the clock to its
+// user.
+class TapeBinarySink::BitWriter {
+ public:
+  explicit BitWriter(TapeBinarySink& sink)
+      : sink_(sink), byte_(sink.pendingByte_), bits_(sink.pendingBits_) {}
+  ~BitWriter() {
+    sink_.pendingByte_ = byte_;
+    sink_.pendingBits_ = bits_;
+  }
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
+
+  void Put(bool one) {
+    byte_ = static_cast<uint8_t>(byte_ * 2 + one);
+    if (++bits_ < 8) return;
+    const uint8_t byte = byte_;
+    sink_.file_.Append(std::span(&byte, 1));
+    bits_ = 0;
+    byte_ = 0;
+  }
+
+ private:
+  TapeBinarySink& sink_;
+  uint8_t byte_;
+  uint8_t bits_;
 };
 
 }  // namespace tonvar

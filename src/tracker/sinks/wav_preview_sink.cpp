@@ -1,5 +1,7 @@
 #include "tracker/sinks/wav_preview_sink.h"
 
+#include <algorithm>
+
 #include "common/byte_order.h"
 #include "common/errors.h"
 
@@ -23,6 +25,11 @@ void WavPreviewSink::Close() {
   file_.WriteAt(kDataSizeOffset, SizeField(size - kWavHeaderSize));
   file_.WriteAt(kRiffSizeOffset, SizeField(size - 8));
   file_.Close();
+}
+
+std::span<uint8_t> WavPreviewSink::Room() {
+  const std::span<uint8_t> room = file_.Room();
+  return room.first(std::min<uint64_t>(room.size(), maxDataBytes_ - dataBytes_));
 }
 
 void WavPreviewSink::ThrowTooLong() {
