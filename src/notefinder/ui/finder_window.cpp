@@ -5,7 +5,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <array>
+#include <utility>
 
+#include "common/errors.h"
 #include "common/text_convert.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
@@ -77,6 +79,7 @@ void TForm1::CreateControls() {
                 {368, 8, 25, 21}, "Filter: 1" + separator + "0..5" + separator + "0");
 
   CreateFieldCaptions();
+  StatusLine = Place(new QLabel(this), "StatusLine", {8, 340, 523, 17});
 
   CheckListBox1 = Place(new QListWidget(this), "CheckListBox1", {416, 8, 73, 177});
   CheckListBox1->setItemDelegate(new FixedItemHeight(kItemHeight, CheckListBox1));
@@ -192,9 +195,16 @@ void TForm1::DrawSpectrum(int entry) {
   notefinder::DrawSpectrum(Image1->Image(), *db_, entry, MarkerX);
 }
 
+// Without sound the loop is still written; that is said once, without a box.
 void TForm1::Image1MouseDown() {
   WriteAuditionWav(AuditionBits);
   player_.Start(QString::fromLatin1(kPreviewFileName));
+  if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
+  const QString notice =
+      QStringLiteral("No sound output could be opened; the loop is written to %1.")
+          .arg(QString::fromStdString(FileAndFolder(kPreviewFileName)));
+  StatusLine->setText(notice);
+  StatusLine->setToolTip(notice);
 }
 
 void TForm1::Image1MouseUp() {

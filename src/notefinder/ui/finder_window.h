@@ -47,6 +47,9 @@ class TForm1 : public QWidget {
   // What Edit4 and Edit3 hold, written under them.
   QLabel* FilterCaption;
   QLabel* PeaksCaption;
+  // Beneath the spectrum: a notice that needs no answer, as that no sound output could be
+  // opened for the audition.
+  QLabel* StatusLine;
 
   // Where the next drawing puts the note marker.
   int32_t MarkerX = 0;
@@ -75,6 +78,7 @@ class TForm1 : public QWidget {
   ui::PreviewPlayer& player_;
   std::unique_ptr<AnalysisDatabase> db_;
   FinderSettings settings_;
+  bool toldNoSound_ = false;
 };
 
 }  // namespace tonvar::notefinder

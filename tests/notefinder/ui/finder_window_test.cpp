@@ -34,6 +34,9 @@ class FakePlayer : public ui::PreviewPlayer {
  public:
   std::vector<std::string> calls;
   std::optional<std::vector<uint8_t>> startedFile;
+  // As a machine without any sound output that the player could open.
+  bool noOutput = false;
+  bool NoSoundOutput() const override { return noOutput; }
 
   void Start(const QString& path) override {
     calls.push_back("start " + path.toStdString());
@@ -484,6 +487,33 @@ class FinderWindowTest : public QObject {
     QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName, "stop"}));
     if (bits == "0110") QCOMPARE(expected.size(), size_t{44 + 248});
+  }
+
+  // The loop is still written; the line beneath the spectrum says so once, without a box.
+  void auditionWithoutSoundSaysSoOnce() {
+    Reports reports;
+    Window w;
+    const QPoint at(100, 50);
+    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.StatusLine->text(), QString());
+
+    w.player.noOutput = true;
+    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
+    const QString notice = w.form.StatusLine->text();
+    QVERIFY2(
+        notice.startsWith(QString("No sound output could be opened; the loop is written to \"") +
+                          kPreviewFileName + "\" in the folder "),
+        qPrintable(notice));
+    QCOMPARE(w.player.calls.size(), size_t{4});  // it played as far as it could
+    QVERIFY(!w.form.StatusLine->geometry().intersects(w.form.Image1->geometry()));
+    QVERIFY(w.form.rect().contains(w.form.StatusLine->geometry()));
+
+    w.form.StatusLine->clear();
+    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.StatusLine->text(), QString());
+    QVERIFY(reports.messages.isEmpty());
   }
 
   void errorsReachTheCentralReport() {
