@@ -37,6 +37,12 @@ class ClockPlayer : public tonvar::ui::PreviewPlayer {
   std::optional<Clock::time_point> start_;
 };
 
+// The song is changed for the measurement only: quitting closes the window without a question.
+class DiscardChanges : public tonvar::tracker::SaveQuestion {
+ public:
+  Answer AskToSave(const QString&) override { return Answer::Discard; }
+};
+
 // The row framed in white in a strip, or -1.
 int FramedRow(const QImage& strip) {
   for (int row = 0; row < 64; ++row)
@@ -80,7 +86,8 @@ class PaintWatch : public QObject {
 int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
   ClockPlayer player;
-  tonvar::tracker::TForm1 form(player);
+  DiscardChanges discard;
+  tonvar::tracker::TForm1 form(player, nullptr, &discard);
   form.show();
   QTimer::singleShot(200, [&] {
     tonvar::TrackerState& state = form.State();
