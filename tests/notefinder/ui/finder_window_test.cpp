@@ -66,7 +66,7 @@ struct Window {
     if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window was never shown");
   }
   FakePlayer player;
-  TForm1 form{player};
+  FinderWindow form{player};
 };
 
 QStringList Lines(const QListWidget* box) {
@@ -112,8 +112,8 @@ int RowOf(const QListWidget* box, const QString& text) {
   qFatal("no line %s", qPrintable(text));
 }
 
-void Tick(TForm1& form, const QList<int>& items) {
-  for (int i : items) form.CheckListBox1->item(i)->setCheckState(Qt::Checked);
+void Tick(FinderWindow& form, const QList<int>& items) {
+  for (int i : items) form.noteTicks->item(i)->setCheckState(Qt::Checked);
 }
 
 // The preview file of a bit text, built here from the format rather than the writer.
@@ -203,7 +203,7 @@ class FinderWindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, hint);
     FakePlayer player;
-    TForm1 form(player);
+    FinderWindow form(player);
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
@@ -216,7 +216,7 @@ class FinderWindowTest : public QObject {
   // they hold in captions that fit and cover nothing.
   void fixedWindowAndCaptionedFields() {
     FakePlayer player;
-    TForm1 form(player);
+    FinderWindow form(player);
     form.show();
     QCOMPARE(form.minimumSize(), form.maximumSize());
     const QRect grown(form.pos(), form.size() + QSize(100, 100));
@@ -226,15 +226,15 @@ class FinderWindowTest : public QObject {
       QLabel* caption;
       QLineEdit* field;
       const char* text;
-    } cases[] = {{form.FilterCaption, form.Edit4, "\u2191 filter"},
-                 {form.PeaksCaption, form.Edit3, "\u2191 peaks"}};
+    } cases[] = {{form.filterCaption, form.filterField, "\u2191 filter"},
+                 {form.peaksCaption, form.maxPeaksField, "\u2191 peaks"}};
     for (const auto& c : cases) {
       QCOMPARE(c.caption->text(), QString::fromUtf8(c.text));
       QVERIFY(c.caption->isVisible());
       QVERIFY(c.caption->fontMetrics().horizontalAdvance(c.caption->text()) <= c.caption->width());
       QCOMPARE(c.caption->y(), c.field->geometry().bottom() + 1);  // right under its field
       for (QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != c.caption && other->isVisible() && other != form.Edit1)
+        if (other != c.caption && other->isVisible() && other != form.baseField)
           QVERIFY2(!other->geometry().intersects(c.caption->geometry()),
                    qPrintable(other->objectName()));
     }
@@ -242,34 +242,34 @@ class FinderWindowTest : public QObject {
 
   void startsEmpty() {
     Window w;
-    TForm1& form = w.form;
+    FinderWindow& form = w.form;
     QCOMPARE(form.windowTitle(), QString("Form1"));
     QCOMPARE(form.pos(), QPoint(194, 117));
-    QCOMPARE(form.memo1->count(), 0);
-    QCOMPARE(form.ListBox1->count(), 0);
-    QCOMPARE(form.Edit1->text(), QString());
-    QCOMPARE(form.CheckListBox1->count(), NoteCount);
+    QCOMPARE(form.notesList->count(), 0);
+    QCOMPARE(form.baseList->count(), 0);
+    QCOMPARE(form.baseField->text(), QString());
+    QCOMPARE(form.noteTicks->count(), NoteCount);
     for (int i = 0; i < NoteCount; ++i) {
-      QCOMPARE(form.CheckListBox1->item(i)->text(), QString(kNoteNames[static_cast<size_t>(i)]));
-      QCOMPARE(form.CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+      QCOMPARE(form.noteTicks->item(i)->text(), QString(kNoteNames[static_cast<size_t>(i)]));
+      QCOMPARE(form.noteTicks->item(i)->checkState(), Qt::Unchecked);
     }
     QCOMPARE(form.MarkerX, 0);
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("0"));
-    QVERIFY(AllPixels(form.Image1->Image(), qRgba(0, 0, 0, 0)));  // never drawn
-    QCOMPARE(form.Database().Analysis(1).PeakCount, 0);           // nothing loaded
-    // memo1 lies above Edit1 and hides it.
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // never drawn
+    QCOMPARE(form.Database().Analysis(1).PeakCount, 0);                 // nothing loaded
+    // notesList lies above baseField and hides it.
     QWidget* shown = form.childAt(100, 100);
-    QVERIFY(shown == form.memo1 || form.memo1->isAncestorOf(shown));
+    QVERIFY(shown == form.notesList || form.notesList->isAncestorOf(shown));
   }
 
   void tabOrderAsStored() {
     Reports reports;
     Window w;
     // Lines that, chosen before loading, would fail to draw.
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
     w.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
-    w.form.Button1->setFocus();
+    w.form.loadButton->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 9; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -278,7 +278,7 @@ class FinderWindowTest : public QObject {
     QCOMPARE(visited, QStringList({"Button1", "Button2", "Edit1", "Button3", "memo1", "ListBox1",
                                    "Edit3", "Edit4", "CheckListBox1", "Button1"}));
     // Arriving by tab chooses no line, so it draws nothing.
-    QCOMPARE(w.form.memo1->ItemIndex(), -1);
+    QCOMPARE(w.form.notesList->ItemIndex(), -1);
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -286,13 +286,13 @@ class FinderWindowTest : public QObject {
     Window w;
     QStringList bases;
     for (int b = 1; b <= kMaxBase; ++b) bases << QString::number(b);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);  // nothing loaded yet
-    QCOMPARE(Lines(w.form.ListBox1), bases);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);  // nothing loaded yet
+    QCOMPARE(Lines(w.form.baseList), bases);
     QCOMPARE(w.form.Settings().MaxPeaks, 2);
     QCOMPARE(w.form.Settings().Filter, 1.7);
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(Lines(w.form.ListBox1), bases);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(Lines(w.form.baseList), bases);
   }
 
   // Item i of the check list is note i + 1; a search replaces the whole list.
@@ -319,35 +319,35 @@ class FinderWindowTest : public QObject {
     QFETCH(QString, maxPeaks);
     QFETCH(QString, filter);
     Window w;
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(w.form.ListBox1->count(), kMaxBase);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(w.form.baseList->count(), kMaxBase);
     Tick(w.form, ticked);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(w.form.ListBox1->count(), 0);  // ticked notes with nothing loaded
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(w.form.baseList->count(), 0);  // ticked notes with nothing loaded
 
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    w.form.Edit3->setText(maxPeaks);
-    w.form.Edit4->setText(filter);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    w.form.maxPeaksField->setText(maxPeaks);
+    w.form.filterField->setText(filter);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
     NoteTicks ticks{};
     for (int i : ticked) ticks[static_cast<size_t>(i)] = true;
     FinderSettings settings;
     std::vector<std::string> expected;
     FindBases(*generated_, settings, maxPeaks.toStdString(), filter.toStdString(), ticks, expected);
-    QCOMPARE(Lines(w.form.ListBox1), Lines(expected));
+    QCOMPARE(Lines(w.form.baseList), Lines(expected));
     QCOMPARE(w.form.Settings().MaxPeaks, settings.MaxPeaks);
   }
 
   void loadAndListAll() {
     Window w;
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);  // before loading: empty texts
-    QCOMPARE(Lines(w.form.memo1), QStringList(kEntryCount, "   "));
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);  // before loading: empty texts
+    QCOMPARE(Lines(w.form.notesList), QStringList(kEntryCount, "   "));
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
     QStringList expected;
     for (const std::string& bits : CandidateBitTexts())
       expected << QString::fromStdString("   " + bits);
-    QCOMPARE(Lines(w.form.memo1), expected);
+    QCOMPARE(Lines(w.form.notesList), expected);
     QCOMPARE(w.form.Database().SpectrumOf(kEntryCount), generated_->SpectrumOf(kEntryCount));
   }
 
@@ -360,79 +360,79 @@ class FinderWindowTest : public QObject {
   void doubleClickOnABaseListsItsNotes() {
     QFETCH(QString, base);
     Window w;
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    DoubleClickLine(w.form.ListBox1, RowOf(w.form.ListBox1, base));
-    QCOMPARE(w.form.Edit1->text(), base);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    DoubleClickLine(w.form.baseList, RowOf(w.form.baseList, base));
+    QCOMPARE(w.form.baseField->text(), base);
     FinderSettings settings;
     std::vector<std::string> expected;
     ListBase(*generated_, settings, base.toStdString(), "2", DefaultFilterText(), expected);
-    QCOMPARE(Lines(w.form.memo1), Lines(expected));
-    QCOMPARE(w.form.memo1->item(0)->text(), "Note1: (" + base + ")");
-    QCOMPARE(Lines(w.form.memo1).filter(QRegularExpression("^Note")).size(), NoteCount);
-    QVERIFY(AllPixels(w.form.Image1->Image(), qRgba(0, 0, 0, 0)));
+    QCOMPARE(Lines(w.form.notesList), Lines(expected));
+    QCOMPARE(w.form.notesList->item(0)->text(), "Note1: (" + base + ")");
+    QCOMPARE(Lines(w.form.notesList).filter(QRegularExpression("^Note")).size(), NoteCount);
+    QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
 
   // Where the original reported a list index error, nothing happens and nothing is reported.
   void choosingNoLineDoesNothing() {
     Reports reports;
     Window w;
-    DoubleClickBelowTheLines(w.form.ListBox1);
-    DoubleClickBelowTheLines(w.form.memo1);
-    w.form.ListBox1->SetLines({"57"});
-    w.form.memo1->SetLines({"Note1: (57)", "   0"});
-    DoubleClickBelowTheLines(w.form.ListBox1);
-    DoubleClickBelowTheLines(w.form.memo1);
+    DoubleClickBelowTheLines(w.form.baseList);
+    DoubleClickBelowTheLines(w.form.notesList);
+    w.form.baseList->SetLines({"57"});
+    w.form.notesList->SetLines({"Note1: (57)", "   0"});
+    DoubleClickBelowTheLines(w.form.baseList);
+    DoubleClickBelowTheLines(w.form.notesList);
     QCOMPARE(reports.messages, QStringList());
-    QCOMPARE(w.form.Edit1->text(), QString());
-    QCOMPARE(w.form.memo1->count(), 2);
+    QCOMPARE(w.form.baseField->text(), QString());
+    QCOMPARE(w.form.notesList->count(), 2);
     QCOMPARE(w.form.MarkerX, 0);
     QCOMPARE(QString::fromStdString(w.form.AuditionBits), QString("0"));
-    QVERIFY(AllPixels(w.form.Image1->Image(), qRgba(0, 0, 0, 0)));
+    QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
 
   // A note line moves the marker for the next drawing; a sample line draws its entry.
   void choosingLinesDrawsAndMarks() {
     Reports reports;
     Window w;
-    TForm1& form = w.form;
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "100"));
+    FinderWindow& form = w.form;
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "100"));
 
-    ClickLine(form.memo1, RowOf(form.memo1, "Note2: (105.94630943593)"));
+    ClickLine(form.notesList, RowOf(form.notesList, "Note2: (105.94630943593)"));
     QCOMPARE(form.MarkerX, 53);
-    QVERIFY(AllPixels(form.Image1->Image(), qRgba(0, 0, 0, 0)));  // not redrawn
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // not redrawn
 
-    const int note18 = RowOf(form.memo1, "Note18: (266.967970834007)");
-    ClickLine(form.memo1, note18);
+    const int note18 = RowOf(form.notesList, "Note18: (266.967970834007)");
+    ClickLine(form.notesList, note18);
     QCOMPARE(form.MarkerX, 133);
-    QCOMPARE(form.memo1->item(note18 + 1)->text(), QString("   000011"));
-    QTest::keyClick(form.memo1, Qt::Key_Down);  // the keyboard chooses as the mouse does
+    QCOMPARE(form.notesList->item(note18 + 1)->text(), QString("   000011"));
+    QTest::keyClick(form.notesList, Qt::Key_Down);  // the keyboard chooses as the mouse does
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("000011"));
     const int entry = FindEntryOf("000011");
     QImage expected(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
     DrawSpectrum(expected, *generated_, entry, 133);
-    QCOMPARE(form.Image1->Image(), expected);
-    QCOMPARE(form.Image1->Image().pixel(133, 131), qRgb(255, 0, 0));
-    QCOMPARE(form.Image1->grab().toImage().pixel(133, 130), qRgb(255, 0, 0));  // shown
+    QCOMPARE(form.spectrumView->Image(), expected);
+    QCOMPARE(form.spectrumView->Image().pixel(133, 131), qRgb(255, 0, 0));
+    QCOMPARE(form.spectrumView->grab().toImage().pixel(133, 130), qRgb(255, 0, 0));  // shown
 
     // A double click alone runs the handler again: it draws the spectrum as it is now.
-    const QPoint sampleLine = LinePosition(form.memo1, note18 + 1);
-    QTest::mouseClick(form.memo1->viewport(), Qt::LeftButton, {}, sampleLine);
+    const QPoint sampleLine = LinePosition(form.notesList, note18 + 1);
+    QTest::mouseClick(form.notesList->viewport(), Qt::LeftButton, {}, sampleLine);
     form.Database().SpectrumOf(entry).fill(0);
     form.Database().SpectrumOf(entry)[2 * 300] = form.Database().Analysis(entry).Peaks[0].Amp;
-    QTest::mouseDClick(form.memo1->viewport(), Qt::LeftButton, {}, sampleLine);
+    QTest::mouseDClick(form.notesList->viewport(), Qt::LeftButton, {}, sampleLine);
     QCOMPARE(form.MarkerX, 133);
-    QCOMPARE(form.Image1->Image().pixel(300, 1), qRgb(0, 255, 0));
-    QCOMPARE(form.Image1->Image().pixel(300, 0), qRgb(0, 0, 0));
+    QCOMPARE(form.spectrumView->Image().pixel(300, 1), qRgb(0, 255, 0));
+    QCOMPARE(form.spectrumView->Image().pixel(300, 0), qRgb(0, 0, 0));
 
     // A sample text that no entry's spectrum text equals changes nothing.
-    const QImage before = form.Image1->Image();
+    const QImage before = form.spectrumView->Image();
     form.Database().FftBitsOf(entry) = "000011x";
-    ClickLine(form.memo1, note18 + 1);
+    ClickLine(form.notesList, note18 + 1);
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("000011"));
-    QCOMPARE(form.Image1->Image(), before);
+    QCOMPARE(form.spectrumView->Image(), before);
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -440,18 +440,18 @@ class FinderWindowTest : public QObject {
   void copyTakesTheBitsOfASampleLine() {
     Reports reports;
     Window w;
-    w.form.memo1->SetLines({"Note1: (57)", "   000011", "   1 "});
-    w.form.ListBox1->SetLines({"57"});
+    w.form.notesList->SetLines({"Note1: (57)", "   000011", "   1 "});
+    w.form.baseList->SetLines({"57"});
     const auto copied = [](QListWidget* box, int row) {
       QGuiApplication::clipboard()->setText("before");
       ClickLine(box, row);
       QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
       return QGuiApplication::clipboard()->text();
     };
-    QCOMPARE(copied(w.form.memo1, 1), QString("000011"));
-    QCOMPARE(copied(w.form.memo1, 2), QString("1"));
-    QCOMPARE(copied(w.form.memo1, 0), QString("Note1: (57)"));
-    QCOMPARE(copied(w.form.ListBox1, 0), QString("57"));
+    QCOMPARE(copied(w.form.notesList, 1), QString("000011"));
+    QCOMPARE(copied(w.form.notesList, 2), QString("1"));
+    QCOMPARE(copied(w.form.notesList, 0), QString("Note1: (57)"));
+    QCOMPARE(copied(w.form.baseList, 0), QString("57"));
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -473,18 +473,18 @@ class FinderWindowTest : public QObject {
     db.Analysis(1).Bits = db.FftBitsOf(1) = "0110";
     db.Analysis(1).PeakCount = 1;
     db.Analysis(1).Peaks[0] = {210, 1.0};
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
-    if (line >= 0) ClickLine(w.form.memo1, line);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
+    if (line >= 0) ClickLine(w.form.notesList, line);
     QCOMPARE(QString::fromStdString(w.form.AuditionBits), bits);
 
     const QPoint at(100, 50);
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName}));
     const std::vector<uint8_t> expected = ExpectedWav(bits.toStdString());
     QVERIFY2(
         w.player.startedFile == expected,
         FirstDifference(w.player.startedFile.value_or(std::vector<uint8_t>{}), expected).c_str());
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName, "stop"}));
     if (bits == "0110") QCOMPARE(expected.size(), size_t{44 + 248});
   }
@@ -494,64 +494,64 @@ class FinderWindowTest : public QObject {
     Reports reports;
     Window w;
     const QPoint at(100, 50);
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
-    QCOMPARE(w.form.StatusLine->text(), QString());
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.statusLine->text(), QString());
 
     w.player.noOutput = true;
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
-    const QString notice = w.form.StatusLine->text();
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
+    const QString notice = w.form.statusLine->text();
     QVERIFY2(
         notice.startsWith(QString("No sound output could be opened; the loop is written to \"") +
                           kPreviewFileName + "\" in the folder "),
         qPrintable(notice));
     QCOMPARE(w.player.calls.size(), size_t{4});  // it played as far as it could
-    QVERIFY(!w.form.StatusLine->geometry().intersects(w.form.Image1->geometry()));
-    QVERIFY(w.form.rect().contains(w.form.StatusLine->geometry()));
+    QVERIFY(!w.form.statusLine->geometry().intersects(w.form.spectrumView->geometry()));
+    QVERIFY(w.form.rect().contains(w.form.statusLine->geometry()));
 
-    w.form.StatusLine->clear();
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QCOMPARE(w.form.StatusLine->text(), QString());
+    w.form.statusLine->clear();
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.statusLine->text(), QString());
     QVERIFY(reports.messages.isEmpty());
   }
 
   void errorsReachTheCentralReport() {
     Reports reports;
     Window w;
-    TForm1& form = w.form;
+    FinderWindow& form = w.form;
 
     // Nothing loaded: the first line names entry 1, whose full scale is 0.
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
-    ClickLine(form.memo1, 0);
+    QTest::mouseClick(form.allButton, Qt::LeftButton);
+    ClickLine(form.notesList, 0);
     QCOMPARE(reports.messages, QStringList({"Floating point division by zero"}));
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString());
-    QVERIFY(AllPixels(form.Image1->Image(), qRgb(0, 0, 0)));
-    QVERIFY(AllPixels(form.Image1->grab().toImage(), qRgb(0, 0, 0)));
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgb(0, 0, 0)));
+    QVERIFY(AllPixels(form.spectrumView->grab().toImage(), qRgb(0, 0, 0)));
 
     // A bad setting: the search leaves its list empty, the listing its list.
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    form.Edit3->setText("x");
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    form.maxPeaksField->setText("x");
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
     QCOMPARE(reports.messages.last(), QString("'x' is not a valid integer value"));
-    QCOMPARE(form.ListBox1->count(), 0);
-    form.Edit3->setText("2");
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    form.Edit4->setText("abc");
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "57"));
+    QCOMPARE(form.baseList->count(), 0);
+    form.maxPeaksField->setText("2");
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    form.filterField->setText("abc");
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
     QCOMPARE(reports.messages.last(), QString("'abc' is not a valid floating point value"));
-    QCOMPARE(form.Edit1->text(), QString("57"));
-    QCOMPARE(form.memo1->count(), 0);
+    QCOMPARE(form.baseField->text(), QString("57"));
+    QCOMPARE(form.notesList->count(), 0);
 
     // The preview file cannot be created: no sound starts.
     std::filesystem::create_directory(kPreviewFileName);
-    QTest::mousePress(form.Image1, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(form.spectrumView, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(reports.messages.last(), QString("File access denied"));
     QVERIFY(w.player.calls.empty());
 
     std::filesystem::create_directory("empty");
     std::filesystem::current_path("empty");
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
     std::filesystem::current_path("..");
     QCOMPARE(reports.messages.last(), QString("File not found"));
     // Beside the message: which file, where, and how to make a database.
@@ -560,9 +560,9 @@ class FinderWindowTest : public QObject {
     QVERIFY(reports.details.last().endsWith("create it with `tonvar analyze`."));
 
     // The window goes on working.
-    form.Edit4->setText("1.7");
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "57"));
-    QCOMPARE(form.memo1->count(), NoteCount);  // nothing loaded: no samples
+    form.filterField->setText("1.7");
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
+    QCOMPARE(form.notesList->count(), NoteCount);  // nothing loaded: no samples
     QCOMPARE(reports.messages.size(), 5);
   }
 
@@ -575,12 +575,12 @@ class FinderWindowTest : public QObject {
       ~Restore() { std::setlocale(LC_NUMERIC, locale.c_str()); }
     } restore{previous};
     Window w;
-    QCOMPARE(w.form.Edit4->text(), QString("1,7"));
-    QCOMPARE(w.form.Edit4->toolTip(), QString("Filter: 1,0..5,0"));
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
+    QCOMPARE(w.form.filterField->text(), QString("1,7"));
+    QCOMPARE(w.form.filterField->toolTip(), QString("Filter: 1,0..5,0"));
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
     QCOMPARE(w.form.Settings().Filter, 1.7);
-    DoubleClickLine(w.form.ListBox1, RowOf(w.form.ListBox1, "100"));
-    ClickLine(w.form.memo1, RowOf(w.form.memo1, "Note2: (105,94630943593)"));
+    DoubleClickLine(w.form.baseList, RowOf(w.form.baseList, "100"));
+    ClickLine(w.form.notesList, RowOf(w.form.notesList, "Note2: (105,94630943593)"));
     QCOMPARE(w.form.MarkerX, 53);
   }
 
