@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 #include <clocale>
 #include <filesystem>
@@ -148,6 +151,28 @@ std::vector<uint8_t> ExpectedWav(const std::string& bits) {
   return file;
 }
 
+// The window's own controls that are shown, in the order they were created.
+QList<QWidget*> VisibleControls(const QWidget& window) {
+  QList<QWidget*> shown;
+  for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control->isVisible()) shown << control;
+  return shown;
+}
+
+// The two ends of the range a field's hint names ("Name: low..high").
+QStringList HintRange(const QLineEdit* field) {
+  return field->toolTip().section(": ", 1).split("..");
+}
+
+// The width a line edit has for its text: inside its frame, less the two pixels it keeps
+// clear on either side.
+int TextRoom(const QLineEdit* field) {
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  return field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
+}
+
 bool AllPixels(const QImage& image, QRgb colour) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -170,50 +195,134 @@ class FinderWindowTest : public QObject {
   void cleanupTestCase() { dir_.reset(); }
   void cleanup() { std::filesystem::remove_all(kPreviewFileName); }
 
-  void controlsAsStored_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    const QString separator = QString::fromStdString(LocaleDecimalSeparator());
-    QTest::newRow("Image1") << "Image1" << QRect(8, 200, 512, 136) << ""
-                            << "";
-    QTest::newRow("Button1") << "Button1" << QRect(8, 8, 41, 25) << "load"
-                             << "Load data";
-    QTest::newRow("Button2") << "Button2" << QRect(8, 56, 75, 25) << "find"
-                             << "Find notes";
-    QTest::newRow("Edit1") << "Edit1" << QRect(88, 88, 73, 21) << ""
-                           << "";
-    QTest::newRow("Button3") << "Button3" << QRect(8, 96, 73, 25) << "all"
-                             << "show all samples";
-    QTest::newRow("memo1") << "memo1" << QRect(88, 88, 273, 97) << ""
-                           << "Notes & samples";
-    QTest::newRow("ListBox1") << "ListBox1" << QRect(88, 8, 273, 73) << ""
-                              << "Base frequencies";
-    QTest::newRow("Edit3") << "Edit3" << QRect(368, 40, 25, 21) << "2"
-                           << "Max peaks: 1..3";
-    QTest::newRow("Edit4") << "Edit4" << QRect(368, 8, 25, 21) << "1" + separator + "7"
-                           << "Filter: 1" + separator + "0..5" + separator + "0";
-    QTest::newRow("CheckListBox1") << "CheckListBox1" << QRect(416, 8, 73, 177) << ""
-                                   << "";
+  // Every control lies in the window, and only the notes list overlaps another control: it
+  // covers the base field whole and lies above it, so the field is never seen.
+  void controlsOverlapOnlyWhereTheNotesListHidesTheBaseField() {
+    Window w;
+    FinderWindow& form = w.form;
+    const QList<QWidget*> controls = VisibleControls(form);
+    QStringList overlapping;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+      const QRect placed = controls[i]->geometry();
+      QVERIFY2(form.rect().contains(placed), qPrintable(controls[i]->objectName()));
+      for (qsizetype j = i + 1; j < controls.size(); ++j) {
+        if (!placed.intersects(controls[j]->geometry())) continue;
+        QStringList pair = {controls[i]->objectName(), controls[j]->objectName()};
+        pair.sort();
+        overlapping << pair.join(" & ");
+      }
+    }
+    QCOMPARE(overlapping.join(", "), QString("Edit1 & memo1"));
+    const QRect hidden = form.baseField->geometry();
+    QVERIFY(form.notesList->geometry().contains(hidden));
+    for (QPoint at : {hidden.topLeft(), hidden.bottomRight(), hidden.center()}) {
+      QWidget* shown = form.childAt(at);
+      QVERIFY(shown == form.notesList || form.notesList->isAncestorOf(shown));
+    }
   }
-  void controlsAsStored() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, hint);
+
+  // Button captions, field texts and the ends of the fields' ranges, and the note names fit
+  // the controls that show them; the lines of the three lists share one height that holds
+  // a line of text.
+  void textsFitTheirControls() {
+    Window w;
+    FinderWindow& form = w.form;
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect room =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room.width(),
+               qPrintable(button->objectName()));
+    }
+    for (QLineEdit* field : {form.maxPeaksField, form.filterField}) {
+      const QStringList range = HintRange(field);
+      QCOMPARE(range.size(), 2);
+      for (const QString& text : QStringList{field->text()} + range)
+        QVERIFY2(field->fontMetrics().horizontalAdvance(text) <= TextRoom(field),
+                 qPrintable(field->objectName() + ": " + text));
+    }
+    for (int i = 0; i < form.noteTicks->count(); ++i) {
+      const QModelIndex index = form.noteTicks->model()->index(i, 0);
+      QStyleOptionViewItem option;
+      option.initFrom(form.noteTicks->viewport());
+      const QSize needed = form.noteTicks->itemDelegate()->sizeHint(option, index);
+      QVERIFY2(needed.width() <= form.noteTicks->viewport()->width(),
+               qPrintable(form.noteTicks->item(i)->text()));
+    }
+    const int lineHeight = form.noteTicks->visualItemRect(form.noteTicks->item(0)).height();
+    QVERIFY2(lineHeight >= form.fontMetrics().height(),
+             qPrintable(QString("lines of %1 pixels for text of %2")
+                            .arg(lineHeight)
+                            .arg(form.fontMetrics().height())));
+    // The widest lines the lists show: the highest base, its notes and samples, and every
+    // sample of the "all" listing.
+    std::vector<std::string> notes;
+    FinderSettings settings;
+    ListBase(*generated_, settings, std::to_string(kMaxBase), DefaultMaxPeaksText(),
+             DefaultFilterText(), notes);
+    std::vector<std::string> all;
+    ListAllSamples(*generated_, all);
+    notes.insert(notes.end(), all.begin(), all.end());
+    const struct {
+      FinderListBox* list;
+      std::vector<std::string> lines;
+    } lists[] = {{form.baseList, {std::to_string(kMaxBase)}}, {form.notesList, notes}};
+    for (const auto& l : lists) {
+      l.list->SetLines(l.lines);
+      QCOMPARE(l.list->visualItemRect(l.list->item(0)).height(), lineHeight);
+      // Beside the vertical scroll bar, which a long list shows.
+      const int room = l.list->width() - 2 * l.list->frameWidth() -
+                       l.list->verticalScrollBar()->sizeHint().width();
+      for (const std::string& line : l.lines)
+        QVERIFY2(l.list->fontMetrics().horizontalAdvance(QString::fromStdString(line)) <= room,
+                 line.c_str());
+    }
+  }
+
+  // The buttons and the two lists of results explain themselves in a hint. Each settings
+  // field's hint names what its caption names and a range, in the locale's decimal
+  // separator, that holds the field's first text and that the search reads.
+  void hintsExplainTheControls() {
     FakePlayer player;
     FinderWindow form(player);
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->toolTip(), hint);
-    if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), text);
+    for (QPushButton* button : {form.loadButton, form.findButton, form.allButton}) {
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+      QVERIFY(button->toolTip().compare(button->text(), Qt::CaseInsensitive) != 0);
+    }
+    for (QListWidget* list : {form.baseList, form.notesList})
+      QVERIFY2(!list->toolTip().isEmpty(), qPrintable(list->objectName()));
+
+    const QString foreignSeparator = LocaleDecimalSeparator() == "," ? "." : ",";
+    const struct {
+      QLineEdit* field;
+      QLabel* caption;
+    } fields[] = {{form.maxPeaksField, form.peaksCaption}, {form.filterField, form.filterCaption}};
+    for (const auto& f : fields) {
+      const QString hint = f.field->toolTip();
+      const QString named = f.caption->text().section(' ', 1);
+      QVERIFY2(hint.section(':', 0, 0).contains(named, Qt::CaseInsensitive), qPrintable(hint));
+      const QStringList range = HintRange(f.field);
+      QCOMPARE(range.size(), 2);
+      for (const QString& end : range) QVERIFY2(!end.contains(foreignSeparator), qPrintable(hint));
+      const long double first = StrToFloat(f.field->text().toStdString());
+      QVERIFY2(StrToFloat(range[0].toStdString()) <= first &&
+                   first <= StrToFloat(range[1].toStdString()),
+               qPrintable(hint + " and " + f.field->text()));
+    }
+    for (int end : {0, 1}) {
+      FinderSettings settings;
+      const std::string maxPeaks = HintRange(form.maxPeaksField)[end].toStdString();
+      const std::string filter = HintRange(form.filterField)[end].toStdString();
+      ReadSettings(settings, maxPeaks, filter);
+      QCOMPARE(settings.MaxPeaks, StrToInt(maxPeaks));
+      QCOMPARE(settings.Filter, static_cast<double>(StrToFloat(filter)));
+    }
   }
 
   // The window keeps its size, so its controls stay where they are; the two fields say what
-  // they hold in captions that fit and cover nothing.
+  // they hold in captions that fit, right under them.
   void fixedWindowAndCaptionedFields() {
     FakePlayer player;
     FinderWindow form(player);
@@ -233,10 +342,6 @@ class FinderWindowTest : public QObject {
       QVERIFY(c.caption->isVisible());
       QVERIFY(c.caption->fontMetrics().horizontalAdvance(c.caption->text()) <= c.caption->width());
       QCOMPARE(c.caption->y(), c.field->geometry().bottom() + 1);  // right under its field
-      for (QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != c.caption && other->isVisible() && other != form.baseField)
-          QVERIFY2(!other->geometry().intersects(c.caption->geometry()),
-                   qPrintable(other->objectName()));
     }
   }
 
@@ -257,9 +362,6 @@ class FinderWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("0"));
     QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // never drawn
     QCOMPARE(form.Database().Analysis(1).PeakCount, 0);                 // nothing loaded
-    // notesList lies above baseField and hides it.
-    QWidget* shown = form.childAt(100, 100);
-    QVERIFY(shown == form.notesList || form.notesList->isAncestorOf(shown));
   }
 
   void tabOrderAsStored() {
