@@ -60,17 +60,6 @@ void ReadChunk(int fd, std::vector<uint8_t>& bytes, size_t wanted) {
   }
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw InOutErrorFromErrno(errno);
-    }
-    bytes = bytes.subspan(static_cast<size_t>(written));
-  }
-}
-
 mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -248,6 +237,17 @@ void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
       if (out.st_dev == in.st_dev && out.st_ino == in.st_ino)
         throw Error("Output " + Named(output) + " is the same file as the input " + Named(input));
     }
+  }
+}
+
+void WriteAll(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw InOutErrorFromErrno(errno);
+    }
+    bytes = bytes.subspan(static_cast<size_t>(written));
   }
 }
 

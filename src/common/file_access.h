@@ -32,6 +32,10 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
 void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
                              std::span<const std::filesystem::path> inputs);
 
+// Writes all of bytes, again after a short write or an interruption; a failure raises the
+// user's I/O message.
+void WriteAll(int fd, std::span<const uint8_t> bytes);
+
 // Syncs a folder's entries, so that a rename in it survives a crash of the machine.
 void SyncDirectory(const std::filesystem::path& dir);
 
