@@ -1,5 +1,6 @@
-// The finder's window driven through its controls: the state after start, the search and the
-// listings, choosing lines, the audition through a fake player, and the central error reports.
+// The finder's window driven through its controls: the rules its layout keeps, the state after
+// start, the search and the listings, choosing lines, the audition through a fake player, and
+// the central error reports.
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
