@@ -28,7 +28,7 @@ class SilentPlayer : public tonvar::ui::PreviewPlayer {
   void Stop() override {}
 };
 
-void Report(const char* what, int runs, tonvar::notefinder::TForm1& form,
+void Report(const char* what, int runs, tonvar::notefinder::FinderWindow& form,
             const std::function<void()>& action) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -53,31 +53,31 @@ int main(int argc, char** argv) {
   tonvar::testing::TempDir dir;
   tonvar::WriteAnalysisDatabase(".");
   SilentPlayer player;
-  tonvar::notefinder::TForm1 form(player);
+  tonvar::notefinder::FinderWindow form(player);
   form.show();
   // Timed from a window that is on the screen and painted, as the user's first click finds it.
   while (!form.windowHandle()->isExposed())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   form.repaint();
 
-  Report("load", 10, form, [&] { form.Button1->click(); });
-  Report("find, no note ticked (1023 bases)", 20, form, [&] { form.Button2->click(); });
-  for (int item : {0, 4, 7}) form.CheckListBox1->item(item)->setCheckState(Qt::Checked);
-  Report("find, C1 E1 G1 ticked", 20, form, [&] { form.Button2->click(); });
-  for (int item = 0; item < 24; ++item) form.CheckListBox1->item(item)->setCheckState(Qt::Checked);
-  Report("find, every note ticked", 20, form, [&] { form.Button2->click(); });
-  form.Edit1->setText("355");
+  Report("load", 10, form, [&] { form.loadButton->click(); });
+  Report("find, no note ticked (1023 bases)", 20, form, [&] { form.findButton->click(); });
+  for (int item : {0, 4, 7}) form.noteTicks->item(item)->setCheckState(Qt::Checked);
+  Report("find, C1 E1 G1 ticked", 20, form, [&] { form.findButton->click(); });
+  for (int item = 0; item < 24; ++item) form.noteTicks->item(item)->setCheckState(Qt::Checked);
+  Report("find, every note ticked", 20, form, [&] { form.findButton->click(); });
+  form.baseField->setText("355");
   Report("listing of base 355 (double click)", 20, form, [&] {
-    form.ListBox1->clear();
-    form.ListBox1->addItem(QStringLiteral("355"));
-    form.ListBox1->setCurrentRow(0);
-    QMetaObject::invokeMethod(form.ListBox1, "DblClick");
+    form.baseList->clear();
+    form.baseList->addItem(QStringLiteral("355"));
+    form.baseList->setCurrentRow(0);
+    QMetaObject::invokeMethod(form.baseList, "DblClick");
   });
-  Report("all", 20, form, [&] { form.Button3->click(); });
+  Report("all", 20, form, [&] { form.allButton->click(); });
   Report("choose a sample line (draw)", 20, form, [&] {
-    form.memo1->setCurrentRow(-1);
-    form.memo1->setCurrentRow(2000);
-    QMetaObject::invokeMethod(form.memo1, "Click");
+    form.notesList->setCurrentRow(-1);
+    form.notesList->setCurrentRow(2000);
+    QMetaObject::invokeMethod(form.notesList, "Click");
   });
   return 0;
 }

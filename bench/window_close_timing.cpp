@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   tonvar::ui::LoopedWavPlayer player;
   std::unique_ptr<QWidget> window;
   if (finder)
-    window = std::make_unique<tonvar::notefinder::TForm1>(player);
+    window = std::make_unique<tonvar::notefinder::FinderWindow>(player);
   else
     window = std::make_unique<tonvar::tracker::TForm1>(player);
   window->show();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "errors.h"
@@ -60,17 +61,6 @@ void ReadChunk(int fd, std::vector<uint8_t>& bytes, size_t wanted) {
   }
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw InOutErrorFromErrno(errno);
-    }
-    bytes = bytes.subspan(static_cast<size_t>(written));
-  }
-}
-
 mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -102,17 +92,8 @@ std::string TemporaryPrefix(const std::filesystem::path& target) {
 // Temporary names left by a save that was killed before its rename; a later save of the same
 // file removes those whose process is gone.
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
-  const std::string prefix = TemporaryPrefix(target);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    long pid = 0;
-    const char* digits = name.data() + prefix.size();
-    auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
-    if (error != std::errc() || end == digits || ProcessIsAlive(pid)) continue;
-    ::unlink(entry.path().c_str());
-  }
+  for (const auto& leftover : LeftoversOfDeadProcesses(FolderOf(target), TemporaryPrefix(target)))
+    ::unlink(leftover.c_str());
 }
 
 std::filesystem::path TemporaryName(const std::filesystem::path& target, int attempt) {
@@ -197,6 +178,41 @@ void ReplaceThroughNamedFile(const std::filesystem::path& target, std::span<cons
   RenameOver(temporary, target);
 }
 
+void RemoveQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+// Puts fresh in live's place and live in fresh's: in one step where the file system can
+// exchange names, otherwise by moving live aside first.
+void ExchangeFolders(const std::filesystem::path& fresh, const std::filesystem::path& live) {
+  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE) == 0) return;
+  if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(live))) {
+    if (::rename(fresh.c_str(), live.c_str()) < 0) throw InOutErrorFromErrno(errno);
+    return;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw InOutErrorFromErrno(errno);
+  std::filesystem::path aside = fresh;
+  aside += ".old";
+  if (::rename(live.c_str(), aside.c_str()) < 0) throw InOutErrorFromErrno(errno);
+  if (::rename(fresh.c_str(), live.c_str()) < 0) {
+    int err = errno;
+    ::rename(aside.c_str(), live.c_str());
+    throw InOutErrorFromErrno(err);
+  }
+  if (::rename(aside.c_str(), fresh.c_str()) < 0) throw InOutErrorFromErrno(errno);
+}
+
+// One sync for every file of a build instead of one each.
+void SyncFileSystemOf(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  int result = ::syncfs(fd);
+  int err = errno;
+  ::close(fd);
+  if (result < 0) throw InOutErrorFromErrno(err);
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, size_t maxBytes) {
@@ -251,6 +267,51 @@ void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
   }
 }
 
+FolderSwap::FolderSwap(const std::filesystem::path& into, std::string_view prefix)
+    : into_(into), build_(into / (std::string(prefix) + std::to_string(::getpid()))) {
+  for (const auto& leftover : LeftoversOfDeadProcesses(into_, prefix)) RemoveQuietly(leftover);
+  RemoveQuietly(build_);
+}
+
+FolderSwap::~FolderSwap() {
+  RemoveQuietly(build_);
+}
+
+void FolderSwap::SwapIn(std::initializer_list<std::string_view> names) {
+  SyncFileSystemOf(build_);
+  const std::span<const std::string_view> folders(names.begin(), names.size());
+  for (size_t i = 0; i < folders.size(); ++i) {
+    try {
+      ExchangeFolders(build_ / folders[i], into_ / folders[i]);
+    } catch (...) {
+      for (size_t back = i; back-- > 0;) {
+        try {
+          ExchangeFolders(build_ / folders[back], into_ / folders[back]);
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  }
+  // The swap is done and every folder is whole: a failed sync of their names is no reason to
+  // report the run as failed while the new folders are in place.
+  try {
+    SyncDirectory(into_);
+  } catch (const InOutError&) {
+  }
+}
+
+void WriteAll(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw InOutErrorFromErrno(errno);
+    }
+    bytes = bytes.subspan(static_cast<size_t>(written));
+  }
+}
+
 void SyncDirectory(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw InOutErrorFromErrno(errno);
@@ -261,6 +322,22 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 bool ProcessIsAlive(long pid) {
   return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+std::vector<std::filesystem::path> LeftoversOfDeadProcesses(const std::filesystem::path& folder,
+                                                            std::string_view prefix) {
+  std::vector<std::filesystem::path> leftovers;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    long pid = 0;
+    const char* digits = name.data() + prefix.size();
+    auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
+    if (error == std::errc() && end != digits && !ProcessIsAlive(pid))
+      leftovers.push_back(entry.path());
+  }
+  return leftovers;
 }
 
 }  // namespace tonvar

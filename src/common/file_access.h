@@ -1,11 +1,13 @@
-// Bounded whole-file reads, atomic replacement of files the user owns, and the check that an
-// output never lands on an input.
+// Bounded whole-file reads, atomic replacement of files and folders the user owns, the
+// clean-up of what killed runs left, and the check that an output never lands on an input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace tonvar {
@@ -32,10 +34,45 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
 void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
                              std::span<const std::filesystem::path> inputs);
 
+// Folders built beside their places and swapped in only once all of them are whole, so that a
+// failed or killed run leaves the previous folders as they were. They are built in
+// into/PREFIX<process id>, which holds the previous folders after the swap and is removed with
+// this object; what a killed run left there is removed by the next swap into the same folder.
+class FolderSwap {
+ public:
+  // into must exist. Removes the build folders of dead processes, and one of this process's
+  // id, which an earlier process of the same id left.
+  FolderSwap(const std::filesystem::path& into, std::string_view prefix);
+  FolderSwap(const FolderSwap&) = delete;
+  FolderSwap& operator=(const FolderSwap&) = delete;
+  ~FolderSwap();
+
+  // Where the new folders are to be built; not created yet.
+  const std::filesystem::path& BuildFolder() const { return build_; }
+
+  // Syncs the build's file system, then swaps each named folder of the build with its
+  // namesake in into, which may be missing, in order. A failure swaps back those already
+  // swapped; only a kill between two swaps leaves new folders beside old ones.
+  void SwapIn(std::initializer_list<std::string_view> names);
+
+ private:
+  std::filesystem::path into_;
+  std::filesystem::path build_;
+};
+
+// Writes all of bytes, again after a short write or an interruption; a failure raises the
+// user's I/O message.
+void WriteAll(int fd, std::span<const uint8_t> bytes);
+
 // Syncs a folder's entries, so that a rename in it survives a crash of the machine.
 void SyncDirectory(const std::filesystem::path& dir);
 
 // Whether a process with this id still runs: leftovers of dead ones may be cleaned up.
 bool ProcessIsAlive(long pid);
+
+// What killed runs left in folder: the entries whose names are prefix, the id of a process
+// that is gone, then anything. Entries of a process that still runs are left to it.
+std::vector<std::filesystem::path> LeftoversOfDeadProcesses(const std::filesystem::path& folder,
+                                                            std::string_view prefix);
 
 }  // namespace tonvar

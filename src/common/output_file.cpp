@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "errors.h"
+#include "file_access.h"
 
 namespace tonvar {
 
@@ -23,29 +24,17 @@ void OutputFile::Create(const std::filesystem::path& path) {
   used_ = 0;
 }
 
-void OutputFile::WriteFully(const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw InOutErrorFromErrno(errno);
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-}
-
 void OutputFile::Flush() {
   // The buffer is emptied first so that a failed flush is not repeated by Abandon.
   size_t pending = used_;
   used_ = 0;
-  WriteFully(buffer_.data(), pending);
+  WriteAll(fd_, std::span(buffer_).first(pending));
 }
 
 void OutputFile::FlushAndAppend(std::span<const uint8_t> bytes) {
   Flush();
   if (bytes.size() >= buffer_.size()) {
-    WriteFully(bytes.data(), bytes.size());
+    WriteAll(fd_, bytes);
     return;
   }
   std::copy(bytes.begin(), bytes.end(), buffer_.data());
@@ -55,7 +44,7 @@ void OutputFile::FlushAndAppend(std::span<const uint8_t> bytes) {
 void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   Flush();
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw InOutErrorFromErrno(errno);
-  WriteFully(bytes.data(), bytes.size());
+  WriteAll(fd_, bytes);
   if (::lseek(fd_, 0, SEEK_END) < 0) throw InOutErrorFromErrno(errno);
 }
 

@@ -43,7 +43,6 @@ class OutputFile {
  private:
   void Flush();
   void FlushAndAppend(std::span<const uint8_t> bytes);
-  void WriteFully(const uint8_t* data, size_t size);
 
   int fd_ = -1;
   // 2 MiB: a 47 MB preview rendered about a fifth faster than with 256 KiB, its compute and

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <clocale>
+#include <set>
+#include <string>
 
 #include "common/byte_order.h"
 #include "common/errors.h"
@@ -293,6 +295,108 @@ TEST(WriteFileAtomically, RemovesTemporariesOfDeadProcesses) {
   WriteFileAtomically("bank", data);
   EXPECT_FALSE(std::filesystem::exists("bank.tmp-99999999-0"));
   EXPECT_TRUE(std::filesystem::exists("bank.tmp-" + std::to_string(::getpid()) + "-7"));
+}
+
+// The names in a folder, sorted.
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A folder holding the one file "v" with text.
+void MakeFolder(const std::filesystem::path& folder, const std::string& text) {
+  std::filesystem::create_directories(folder);
+  testing::WriteBytes(folder / "v", text);
+}
+
+TEST(LeftoversOfDeadProcesses, AreNamedByThePrefixAndTheIdOfAProcessThatIsGone) {
+  TempDir dir;
+  // No process has an id this high (the kernel's limit is 2^22); the test runner's runs.
+  const std::string dead = "99999999";
+  const std::string alive = std::to_string(::getppid());
+  const struct {
+    std::string name;
+    bool leftover;
+  } cases[] = {
+      {".build-" + dead, true},
+      {".build-" + dead + "-3", true},
+      {".build-" + dead + ".old", true},
+      {".build-" + alive, false},
+      {".build-", false},
+      {".build-x" + dead, false},
+      {"build-" + dead, false},
+      {".other-" + dead, false},
+  };
+  std::set<std::string> expected;
+  bool asFolder = false;
+  for (const auto& c : cases) {
+    // Files and folders alike.
+    if ((asFolder = !asFolder))
+      MakeFolder(c.name, "left");
+    else
+      testing::WriteBytes(c.name, std::string("left"));
+    if (c.leftover) expected.insert(c.name);
+  }
+  std::set<std::string> found;
+  for (const auto& path : LeftoversOfDeadProcesses(".", ".build-")) {
+    EXPECT_EQ(path.parent_path(), ".");
+    found.insert(path.filename().string());
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(LeftoversOfDeadProcesses("missing", ".build-").empty());
+}
+
+// "db" holds the previous a and b, or a alone; the build brings new ones of both.
+TEST(FolderSwap, PutsTheBuiltFoldersInPlaceAndLeavesNothingBeside) {
+  for (bool bExisted : {true, false}) {
+    SCOPED_TRACE(bExisted ? "b replaced" : "b new");
+    TempDir dir;
+    MakeFolder("db/a", "old a");
+    if (bExisted) MakeFolder("db/b", "old b");
+    {
+      FolderSwap swap("db", ".build-");
+      EXPECT_EQ(swap.BuildFolder(),
+                std::filesystem::path("db/.build-" + std::to_string(::getpid())));
+      EXPECT_FALSE(std::filesystem::exists(swap.BuildFolder()));
+      MakeFolder(swap.BuildFolder() / "a", "new a");
+      MakeFolder(swap.BuildFolder() / "b", "new b");
+      swap.SwapIn({"a", "b"});
+      EXPECT_EQ(ReadText("db/a/v"), "new a");
+      EXPECT_EQ(ReadText("db/b/v"), "new b");
+    }
+    EXPECT_EQ(Names("db"), (std::set<std::string>{"a", "b"}));
+  }
+}
+
+// The second folder was never built: the first is swapped back, and the build goes.
+TEST(FolderSwap, AFailedSwapPutsBackWhatItSwapped) {
+  TempDir dir;
+  MakeFolder("db/a", "old a");
+  MakeFolder("db/b", "old b");
+  {
+    FolderSwap swap("db", ".build-");
+    MakeFolder(swap.BuildFolder() / "a", "new a");
+    EXPECT_TRUE(RaisesMessage<InOutError>([&] { swap.SwapIn({"a", "b"}); }, "File not found"));
+    EXPECT_EQ(ReadText("db/a/v"), "old a");
+    EXPECT_EQ(ReadText("db/b/v"), "old b");
+  }
+  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", "b"}));
+}
+
+// Builds of killed runs go whole, as does one an earlier process of this id left; a build
+// whose process runs is left to it.
+TEST(FolderSwap, RemovesTheBuildsOfDeadProcesses) {
+  TempDir dir;
+  const std::string alive = ".build-" + std::to_string(::getppid());
+  MakeFolder("db/a", "old a");
+  MakeFolder("db/.build-99999999/a", "killed");
+  MakeFolder("db/.build-" + std::to_string(::getpid()) + "/a", "same id, earlier");
+  MakeFolder("db/" + alive + "/a", "running");
+  FolderSwap swap("db", ".build-");
+  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", alive}));
+  EXPECT_EQ(ReadText("db/" + alive + "/a/v"), "running");
 }
 
 TEST(RefuseOutputsOverInputs, CatchesEveryNameOfAnInput) {

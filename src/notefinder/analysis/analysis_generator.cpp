@@ -1,10 +1,6 @@
 #include "notefinder/analysis/analysis_generator.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -119,27 +115,7 @@ void WriteText(OutputFile& file, const std::filesystem::path& path, const std::s
 // A new database is built in a folder of this name beside the live one, then swapped in.
 constexpr const char* kBuildPrefix = ".tonvar-analysis-";
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-// Builds of killed runs; a build whose process still runs is left to it.
-void RemoveStaleBuilds(const std::filesystem::path& dir) {
-  const std::string prefix = kBuildPrefix;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    long pid = 0;
-    const char* digits = name.data() + prefix.size();
-    auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
-    if (error == std::errc() && end != digits && !ProcessIsAlive(pid)) RemoveQuietly(entry.path());
-  }
-}
-
 void WriteEntries(const std::filesystem::path& build) {
-  RemoveQuietly(build);
   for (const char* sub : {kPeakDirName, kSpectrumDirName}) {
     if (std::error_code ec = CreateDirectory(build / sub)) throw InOutErrorFromErrno(ec.value());
   }
@@ -151,57 +127,6 @@ void WriteEntries(const std::filesystem::path& build) {
     const CandidateAnalysis analysis = Analyse(texts[static_cast<size_t>(entry - 1)], circles);
     WriteText(file, PeakFilePath(build, entry), FormatPeakFile(analysis, separator));
     WriteText(file, SpectrumFilePath(build, entry), FormatSpectrumFile(analysis, separator));
-  }
-}
-
-// One sync for the 5076 files instead of one each.
-void SyncFileSystemOf(const std::filesystem::path& build) {
-  int fd = ::open(build.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw InOutErrorFromErrno(errno);
-  int result = ::syncfs(fd);
-  int err = errno;
-  ::close(fd);
-  if (result < 0) throw InOutErrorFromErrno(err);
-}
-
-// Puts fresh in live's place and live in fresh's: in one step where the file system can
-// exchange names, otherwise by moving live aside first.
-void SwapIn(const std::filesystem::path& fresh, const std::filesystem::path& live) {
-  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE) == 0) return;
-  if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(live))) {
-    if (::rename(fresh.c_str(), live.c_str()) < 0) throw InOutErrorFromErrno(errno);
-    return;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw InOutErrorFromErrno(errno);
-  std::filesystem::path aside = fresh;
-  aside += ".old";
-  if (::rename(live.c_str(), aside.c_str()) < 0) throw InOutErrorFromErrno(errno);
-  if (::rename(fresh.c_str(), live.c_str()) < 0) {
-    int err = errno;
-    ::rename(aside.c_str(), live.c_str());
-    throw InOutErrorFromErrno(err);
-  }
-  if (::rename(aside.c_str(), fresh.c_str()) < 0) throw InOutErrorFromErrno(errno);
-}
-
-// Swaps the peak folder, then the spectrum folder. A failure of the second swaps the first
-// back; only a kill between the two leaves new peak files beside the old spectra.
-void InstallDatabase(const std::filesystem::path& build, const std::filesystem::path& dir) {
-  SwapIn(build / kPeakDirName, dir / kPeakDirName);
-  try {
-    SwapIn(build / kSpectrumDirName, dir / kSpectrumDirName);
-  } catch (...) {
-    try {
-      SwapIn(build / kPeakDirName, dir / kPeakDirName);
-    } catch (...) {
-    }
-    throw;
-  }
-  // The swap is done and both folders are whole: a failed sync of their names is no reason to
-  // report the run as failed while the new database is in place.
-  try {
-    SyncDirectory(dir);
-  } catch (const InOutError&) {
   }
 }
 
@@ -289,18 +214,11 @@ char LocaleFileSeparator() {
 
 void WriteAnalysisDatabase(const std::filesystem::path& dir) {
   if (std::error_code ec = CreateDirectory(dir)) throw InOutErrorFromErrno(ec.value());
-  RemoveStaleBuilds(dir);
-  const std::filesystem::path build = dir / (kBuildPrefix + std::to_string(::getpid()));
-  try {
-    WriteEntries(build);
-    SyncFileSystemOf(build);
-    InstallDatabase(build, dir);
-  } catch (...) {
-    RemoveQuietly(build);
-    throw;
-  }
-  // The build folder now holds the previous database.
-  RemoveQuietly(build);
+  FolderSwap swap(dir, kBuildPrefix);
+  WriteEntries(swap.BuildFolder());
+  // The peak folder first: a kill between the two swaps leaves new peak files beside the old
+  // spectra.
+  swap.SwapIn({kPeakDirName, kSpectrumDirName});
 }
 
 }  // namespace tonvar

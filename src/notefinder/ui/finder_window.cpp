@@ -34,7 +34,7 @@ std::string Text(const QLineEdit* edit) {
 
 }  // namespace
 
-TForm1::TForm1(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
+FinderWindow::FinderWindow(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   ui::SetFormFont(*this);
@@ -49,12 +49,12 @@ TForm1::TForm1(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   db_ = std::make_unique<AnalysisDatabase>();
 }
 
-TForm1::~TForm1() = default;
+FinderWindow::~FinderWindow() = default;
 
-void TForm1::CreateControls() {
+void FinderWindow::CreateControls() {
   // Created first, so that every other control lies above it.
-  Image1 = Place(new ui::RetainedImage(this, {kViewWidth, kViewHeight}), "Image1",
-                 {8, 200, kViewWidth, kViewHeight});
+  spectrumView = Place(new ui::RetainedImage(this, {kViewWidth, kViewHeight}), "Image1",
+                       {8, 200, kViewWidth, kViewHeight});
 
   auto button = [this](const char* name, const QString& caption, QRect geometry,
                        const QString& hint) {
@@ -62,41 +62,42 @@ void TForm1::CreateControls() {
     b->setAutoDefault(false);
     return b;
   };
-  Button1 = button("Button1", "load", {8, 8, 41, 25}, "Load data");
-  Button2 = button("Button2", "find", {8, 56, 75, 25}, "Find notes");
-  // memo1, created later, covers it: it only carries the chosen base to the listing.
-  Edit1 = Place(new QLineEdit(this), "Edit1", {88, 88, 73, 21});
-  Button3 = button("Button3", "all", {8, 96, 73, 25}, "show all samples");
-  memo1 =
+  loadButton = button("Button1", "load", {8, 8, 41, 25}, "Load data");
+  findButton = button("Button2", "find", {8, 56, 75, 25}, "Find notes");
+  // notesList, created later, covers it.
+  baseField = Place(new QLineEdit(this), "Edit1", {88, 88, 73, 21});
+  allButton = button("Button3", "all", {8, 96, 73, 25}, "show all samples");
+  notesList =
       Place(new FinderListBox(this, kItemHeight), "memo1", {88, 88, 273, 97}, "Notes & samples");
-  ListBox1 =
+  baseList =
       Place(new FinderListBox(this, kItemHeight), "ListBox1", {88, 8, 273, 73}, "Base frequencies");
 
   const QString separator = QString::fromStdString(LocaleDecimalSeparator());
-  Edit3 = Place(new QLineEdit(QString::fromStdString(DefaultMaxPeaksText()), this), "Edit3",
-                {368, 40, 25, 21}, "Max peaks: 1..3");
-  Edit4 = Place(new QLineEdit(QString::fromStdString(DefaultFilterText()), this), "Edit4",
-                {368, 8, 25, 21}, "Filter: 1" + separator + "0..5" + separator + "0");
+  maxPeaksField = Place(new QLineEdit(QString::fromStdString(DefaultMaxPeaksText()), this), "Edit3",
+                        {368, 40, 25, 21}, "Max peaks: 1..3");
+  filterField = Place(new QLineEdit(QString::fromStdString(DefaultFilterText()), this), "Edit4",
+                      {368, 8, 25, 21}, "Filter: 1" + separator + "0..5" + separator + "0");
 
   CreateFieldCaptions();
-  StatusLine = Place(new QLabel(this), "StatusLine", {8, 340, 523, 17});
+  statusLine = Place(new QLabel(this), "StatusLine", {8, 340, 523, 17});
 
-  CheckListBox1 = Place(new QListWidget(this), "CheckListBox1", {416, 8, 73, 177});
-  CheckListBox1->setItemDelegate(new FixedItemHeight(kItemHeight, CheckListBox1));
-  CheckListBox1->setUniformItemSizes(true);
+  noteTicks = Place(new QListWidget(this), "CheckListBox1", {416, 8, 73, 177});
+  noteTicks->setItemDelegate(new FixedItemHeight(kItemHeight, noteTicks));
+  noteTicks->setUniformItemSizes(true);
   for (const char* note : kNoteNames) {
-    auto* item = new QListWidgetItem(QString::fromLatin1(note), CheckListBox1);
+    auto* item = new QListWidgetItem(QString::fromLatin1(note), noteTicks);
     item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setCheckState(Qt::Unchecked);
   }
 
-  const std::array<QWidget*, 9> tabOrder = {Button1,  Button2, Edit1, Button3,      memo1,
-                                            ListBox1, Edit3,   Edit4, CheckListBox1};
+  const std::array<QWidget*, 9> tabOrder = {loadButton,    findButton,  baseField,
+                                            allButton,     notesList,   baseList,
+                                            maxPeaksField, filterField, noteTicks};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 // Each under its field, in the only free space there, in a smaller font than the form's.
-void TForm1::CreateFieldCaptions() {
+void FinderWindow::CreateFieldCaptions() {
   auto caption = [this](const char* name, const char* text, int top) {
     auto* label = Place(new QLabel(QString::fromUtf8(text), this), name, {364, top, 50, 11});
     QFont small = font();
@@ -104,33 +105,36 @@ void TForm1::CreateFieldCaptions() {
     label->setFont(small);
     return label;
   };
-  FilterCaption = caption("FilterCaption", "\u2191 filter", 29);
-  PeaksCaption = caption("PeaksCaption", "\u2191 peaks", 61);
+  filterCaption = caption("FilterCaption", "\u2191 filter", 29);
+  peaksCaption = caption("PeaksCaption", "\u2191 peaks", 61);
 }
 
-void TForm1::Run(void (TForm1::*handler)()) {
+void FinderWindow::Run(void (FinderWindow::*handler)()) {
   ui::RunHandler([this, handler] { (this->*handler)(); });
 }
 
-void TForm1::ConnectHandlers() {
-  connect(Button1, &QPushButton::clicked, this, [this] { Run(&TForm1::Button1Click); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Run(&TForm1::Button2Click); });
-  // The "all" button's click runs the handler named after entering it.
-  connect(Button3, &QPushButton::clicked, this, [this] { Run(&TForm1::Button3Enter); });
-  connect(ListBox1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::ListBox1DblClick); });
-  connect(memo1, &FinderListBox::Click, this, [this] { Run(&TForm1::memo1DblClick); });
-  connect(memo1, &FinderListBox::DblClick, this, [this] { Run(&TForm1::memo1DblClick); });
+void FinderWindow::ConnectHandlers() {
+  connect(loadButton, &QPushButton::clicked, this, [this] { Run(&FinderWindow::OnLoadClicked); });
+  connect(findButton, &QPushButton::clicked, this, [this] { Run(&FinderWindow::OnFindClicked); });
+  connect(allButton, &QPushButton::clicked, this, [this] { Run(&FinderWindow::OnAllClicked); });
+  connect(baseList, &FinderListBox::DblClick, this,
+          [this] { Run(&FinderWindow::OnBaseDoubleClicked); });
+  connect(notesList, &FinderListBox::Click, this,
+          [this] { Run(&FinderWindow::OnNotesLineChosen); });
+  connect(notesList, &FinderListBox::DblClick, this,
+          [this] { Run(&FinderWindow::OnNotesLineChosen); });
   // A sample line is copied as its bits alone, ready to paste into the tracker's editor.
-  memo1->SetCopiedText([](std::string_view line) {
+  notesList->SetCopiedText([](std::string_view line) {
     return std::string(IsSampleLine(line) ? SampleLineBits(line) : line);
   });
-  connect(Image1, &ui::RetainedImage::MousePressed, this,
-          [this] { Run(&TForm1::Image1MouseDown); });
-  connect(Image1, &ui::RetainedImage::MouseReleased, this, [this] { Run(&TForm1::Image1MouseUp); });
+  connect(spectrumView, &ui::RetainedImage::MousePressed, this,
+          [this] { Run(&FinderWindow::OnSpectrumPressed); });
+  connect(spectrumView, &ui::RetainedImage::MouseReleased, this,
+          [this] { Run(&FinderWindow::OnSpectrumReleased); });
 }
 
-void TForm1::ShowLinesOf(FinderListBox* box,
-                         const std::function<void(std::vector<std::string>&)>& operation) {
+void FinderWindow::ShowLinesOf(FinderListBox* box,
+                               const std::function<void(std::vector<std::string>&)>& operation) {
   std::vector<std::string> lines;
   try {
     operation(lines);
@@ -141,43 +145,43 @@ void TForm1::ShowLinesOf(FinderListBox* box,
   box->SetLines(lines);
 }
 
-void TForm1::Button1Click() {
+void FinderWindow::OnLoadClicked() {
   LoadAnalysisDatabase(*db_, ".");
 }
 
-void TForm1::Button2Click() {
+void FinderWindow::OnFindClicked() {
   NoteTicks ticks{};
   for (int k = 0; k < NoteCount; ++k)
-    ticks[static_cast<size_t>(k)] = CheckListBox1->item(k)->checkState() == Qt::Checked;
-  ShowLinesOf(ListBox1, [&](std::vector<std::string>& lines) {
-    FindBases(*db_, settings_, Text(Edit3), Text(Edit4), ticks, lines);
+    ticks[static_cast<size_t>(k)] = noteTicks->item(k)->checkState() == Qt::Checked;
+  ShowLinesOf(baseList, [&](std::vector<std::string>& lines) {
+    FindBases(*db_, settings_, Text(maxPeaksField), Text(filterField), ticks, lines);
   });
 }
 
-void TForm1::Button3Click() {
-  const std::string base = Text(Edit1);
+void FinderWindow::ListBaseNotes() {
+  const std::string base = Text(baseField);
   // A base that is no number must fail before the list is replaced.
   StrToInt(base);
-  ShowLinesOf(memo1, [&](std::vector<std::string>& lines) {
-    ListBase(*db_, settings_, base, Text(Edit3), Text(Edit4), lines);
+  ShowLinesOf(notesList, [&](std::vector<std::string>& lines) {
+    ListBase(*db_, settings_, base, Text(maxPeaksField), Text(filterField), lines);
   });
 }
 
-void TForm1::Button3Enter() {
-  ShowLinesOf(memo1, [&](std::vector<std::string>& lines) { ListAllSamples(*db_, lines); });
+void FinderWindow::OnAllClicked() {
+  ShowLinesOf(notesList, [&](std::vector<std::string>& lines) { ListAllSamples(*db_, lines); });
 }
 
-void TForm1::ListBox1DblClick() {
-  const int chosen = ListBox1->ItemIndex();
+void FinderWindow::OnBaseDoubleClicked() {
+  const int chosen = baseList->ItemIndex();
   if (chosen < 0) return;
-  Edit1->setText(ListBox1->item(chosen)->text());
-  Button3Click();
+  baseField->setText(baseList->item(chosen)->text());
+  ListBaseNotes();
 }
 
-void TForm1::memo1DblClick() {
-  const int chosen = memo1->ItemIndex();
+void FinderWindow::OnNotesLineChosen() {
+  const int chosen = notesList->ItemIndex();
   if (chosen < 0) return;
-  const std::string line = memo1->Line(chosen);
+  const std::string line = notesList->Line(chosen);
   if (!IsSampleLine(line)) {
     // Takes effect at the next drawing.
     MarkerX = MarkerFromNoteLine(line);
@@ -186,28 +190,28 @@ void TForm1::memo1DblClick() {
   const int entry = FindEntryByFftBits(*db_, SampleLineBits(line));
   if (entry == 0) return;
   AuditionBits = db_->FftBitsOf(entry);
-  DrawSpectrum(entry);
+  ShowSpectrumOf(entry);
 }
 
-void TForm1::DrawSpectrum(int entry) {
+void FinderWindow::ShowSpectrumOf(int entry) {
   // Asked for first: what was drawn before a failure is shown too.
-  Image1->update();
-  notefinder::DrawSpectrum(Image1->Image(), *db_, entry, MarkerX);
+  spectrumView->update();
+  notefinder::DrawSpectrum(spectrumView->Image(), *db_, entry, MarkerX);
 }
 
 // Without sound the loop is still written; that is said once, without a box.
-void TForm1::Image1MouseDown() {
+void FinderWindow::OnSpectrumPressed() {
   WriteAuditionWav(AuditionBits);
   player_.Start(QString::fromLatin1(kPreviewFileName));
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
   const QString notice =
       QStringLiteral("No sound output could be opened; the loop is written to %1.")
           .arg(QString::fromStdString(FileAndFolder(kPreviewFileName)));
-  StatusLine->setText(notice);
-  StatusLine->setToolTip(notice);
+  statusLine->setText(notice);
+  statusLine->setToolTip(notice);
 }
 
-void TForm1::Image1MouseUp() {
+void FinderWindow::OnSpectrumReleased() {
   player_.Stop();
 }
 

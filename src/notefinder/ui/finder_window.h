@@ -23,33 +23,35 @@ class QPushButton;
 
 namespace tonvar::notefinder {
 
-class TForm1 : public QWidget {
+class FinderWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(ui::PreviewPlayer& player);
-  ~TForm1() override;
+  explicit FinderWindow(ui::PreviewPlayer& player);
+  ~FinderWindow() override;
 
   AnalysisDatabase& Database() { return *db_; }
   const FinderSettings& Settings() const { return settings_; }
 
-  // The controls, named as the form names them.
-  ui::RetainedImage* Image1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QLineEdit* Edit1;
-  QPushButton* Button3;
-  FinderListBox* memo1;
-  FinderListBox* ListBox1;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QListWidget* CheckListBox1;
-  // What Edit4 and Edit3 hold, written under them.
-  QLabel* FilterCaption;
-  QLabel* PeaksCaption;
+  // The controls; each keeps the form's name as its objectName, by which the layout and the
+  // tests know it.
+  ui::RetainedImage* spectrumView;
+  QPushButton* loadButton;
+  QPushButton* findButton;
+  // Hidden under notesList: it only carries the chosen base to the listing.
+  QLineEdit* baseField;
+  QPushButton* allButton;
+  FinderListBox* notesList;  // the notes of a base and their samples, or every sample
+  FinderListBox* baseList;
+  QLineEdit* maxPeaksField;
+  QLineEdit* filterField;
+  QListWidget* noteTicks;
+  // What filterField and maxPeaksField hold, written under them.
+  QLabel* filterCaption;
+  QLabel* peaksCaption;
   // Beneath the spectrum: a notice that needs no answer, as that no sound output could be
   // opened for the audition.
-  QLabel* StatusLine;
+  QLabel* statusLine;
 
   // Where the next drawing puts the note marker.
   int32_t MarkerX = 0;
@@ -60,20 +62,21 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateFieldCaptions();
   void ConnectHandlers();
-  void Run(void (TForm1::*handler)());
+  void Run(void (FinderWindow::*handler)());
   // Shows the lines that operation produced in box, also those before a failure.
   void ShowLinesOf(FinderListBox* box,
                    const std::function<void(std::vector<std::string>&)>& operation);
 
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button3Enter();
-  void ListBox1DblClick();
-  void memo1DblClick();
-  void DrawSpectrum(int entry);
-  void Image1MouseDown();
-  void Image1MouseUp();
+  void OnLoadClicked();
+  void OnFindClicked();
+  void OnAllClicked();
+  void OnBaseDoubleClicked();
+  // Bound to no control: the listing of the base in baseField, after a base is chosen.
+  void ListBaseNotes();
+  void OnNotesLineChosen();
+  void ShowSpectrumOf(int entry);
+  void OnSpectrumPressed();
+  void OnSpectrumReleased();
 
   ui::PreviewPlayer& player_;
   std::unique_ptr<AnalysisDatabase> db_;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
   tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
-  tonvar::notefinder::TForm1 form1(player);
-  form1.show();
+  tonvar::notefinder::FinderWindow window(player);
+  window.show();
   return app.exec();
 }

@@ -1,10 +1,14 @@
-// The finder's window driven through its controls: the state after start, the search and the
-// listings, choosing lines, the audition through a fake player, and the central error reports.
+// The finder's window driven through its controls: the rules its layout keeps, the state after
+// start, the search and the listings, choosing lines, the audition through a fake player, and
+// the central error reports.
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 #include <clocale>
 #include <filesystem>
@@ -66,7 +70,7 @@ struct Window {
     if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window was never shown");
   }
   FakePlayer player;
-  TForm1 form{player};
+  FinderWindow form{player};
 };
 
 QStringList Lines(const QListWidget* box) {
@@ -112,8 +116,8 @@ int RowOf(const QListWidget* box, const QString& text) {
   qFatal("no line %s", qPrintable(text));
 }
 
-void Tick(TForm1& form, const QList<int>& items) {
-  for (int i : items) form.CheckListBox1->item(i)->setCheckState(Qt::Checked);
+void Tick(FinderWindow& form, const QList<int>& items) {
+  for (int i : items) form.noteTicks->item(i)->setCheckState(Qt::Checked);
 }
 
 // The preview file of a bit text, built here from the format rather than the writer.
@@ -148,6 +152,28 @@ std::vector<uint8_t> ExpectedWav(const std::string& bits) {
   return file;
 }
 
+// The window's own controls that are shown, in the order they were created.
+QList<QWidget*> VisibleControls(const QWidget& window) {
+  QList<QWidget*> shown;
+  for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control->isVisible()) shown << control;
+  return shown;
+}
+
+// The two ends of the range a field's hint names ("Name: low..high").
+QStringList HintRange(const QLineEdit* field) {
+  return field->toolTip().section(": ", 1).split("..");
+}
+
+// The width a line edit has for its text: inside its frame, less the two pixels it keeps
+// clear on either side.
+int TextRoom(const QLineEdit* field) {
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  return field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
+}
+
 bool AllPixels(const QImage& image, QRgb colour) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -170,53 +196,137 @@ class FinderWindowTest : public QObject {
   void cleanupTestCase() { dir_.reset(); }
   void cleanup() { std::filesystem::remove_all(kPreviewFileName); }
 
-  void controlsAsStored_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    const QString separator = QString::fromStdString(LocaleDecimalSeparator());
-    QTest::newRow("Image1") << "Image1" << QRect(8, 200, 512, 136) << ""
-                            << "";
-    QTest::newRow("Button1") << "Button1" << QRect(8, 8, 41, 25) << "load"
-                             << "Load data";
-    QTest::newRow("Button2") << "Button2" << QRect(8, 56, 75, 25) << "find"
-                             << "Find notes";
-    QTest::newRow("Edit1") << "Edit1" << QRect(88, 88, 73, 21) << ""
-                           << "";
-    QTest::newRow("Button3") << "Button3" << QRect(8, 96, 73, 25) << "all"
-                             << "show all samples";
-    QTest::newRow("memo1") << "memo1" << QRect(88, 88, 273, 97) << ""
-                           << "Notes & samples";
-    QTest::newRow("ListBox1") << "ListBox1" << QRect(88, 8, 273, 73) << ""
-                              << "Base frequencies";
-    QTest::newRow("Edit3") << "Edit3" << QRect(368, 40, 25, 21) << "2"
-                           << "Max peaks: 1..3";
-    QTest::newRow("Edit4") << "Edit4" << QRect(368, 8, 25, 21) << "1" + separator + "7"
-                           << "Filter: 1" + separator + "0..5" + separator + "0";
-    QTest::newRow("CheckListBox1") << "CheckListBox1" << QRect(416, 8, 73, 177) << ""
-                                   << "";
+  // Every control lies in the window, and only the notes list overlaps another control: it
+  // covers the base field whole and lies above it, so the field is never seen.
+  void controlsOverlapOnlyWhereTheNotesListHidesTheBaseField() {
+    Window w;
+    FinderWindow& form = w.form;
+    const QList<QWidget*> controls = VisibleControls(form);
+    QStringList overlapping;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+      const QRect placed = controls[i]->geometry();
+      QVERIFY2(form.rect().contains(placed), qPrintable(controls[i]->objectName()));
+      for (qsizetype j = i + 1; j < controls.size(); ++j) {
+        if (!placed.intersects(controls[j]->geometry())) continue;
+        QStringList pair = {controls[i]->objectName(), controls[j]->objectName()};
+        pair.sort();
+        overlapping << pair.join(" & ");
+      }
+    }
+    QCOMPARE(overlapping.join(", "), QString("Edit1 & memo1"));
+    const QRect hidden = form.baseField->geometry();
+    QVERIFY(form.notesList->geometry().contains(hidden));
+    for (QPoint at : {hidden.topLeft(), hidden.bottomRight(), hidden.center()}) {
+      QWidget* shown = form.childAt(at);
+      QVERIFY(shown == form.notesList || form.notesList->isAncestorOf(shown));
+    }
   }
-  void controlsAsStored() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, hint);
+
+  // Button captions, field texts and the ends of the fields' ranges, and the note names fit
+  // the controls that show them; the lines of the three lists share one height that holds
+  // a line of text.
+  void textsFitTheirControls() {
+    Window w;
+    FinderWindow& form = w.form;
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect room =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room.width(),
+               qPrintable(button->objectName()));
+    }
+    for (QLineEdit* field : {form.maxPeaksField, form.filterField}) {
+      const QStringList range = HintRange(field);
+      QCOMPARE(range.size(), 2);
+      for (const QString& text : QStringList{field->text()} + range)
+        QVERIFY2(field->fontMetrics().horizontalAdvance(text) <= TextRoom(field),
+                 qPrintable(field->objectName() + ": " + text));
+    }
+    for (int i = 0; i < form.noteTicks->count(); ++i) {
+      const QModelIndex index = form.noteTicks->model()->index(i, 0);
+      QStyleOptionViewItem option;
+      option.initFrom(form.noteTicks->viewport());
+      const QSize needed = form.noteTicks->itemDelegate()->sizeHint(option, index);
+      QVERIFY2(needed.width() <= form.noteTicks->viewport()->width(),
+               qPrintable(form.noteTicks->item(i)->text()));
+    }
+    const int lineHeight = form.noteTicks->visualItemRect(form.noteTicks->item(0)).height();
+    QVERIFY2(lineHeight >= form.fontMetrics().height(),
+             qPrintable(QString("lines of %1 pixels for text of %2")
+                            .arg(lineHeight)
+                            .arg(form.fontMetrics().height())));
+    // The widest lines the lists show: the highest base, its notes and samples, and every
+    // sample of the "all" listing.
+    std::vector<std::string> notes;
+    FinderSettings settings;
+    ListBase(*generated_, settings, std::to_string(kMaxBase), DefaultMaxPeaksText(),
+             DefaultFilterText(), notes);
+    std::vector<std::string> all;
+    ListAllSamples(*generated_, all);
+    notes.insert(notes.end(), all.begin(), all.end());
+    const struct {
+      FinderListBox* list;
+      std::vector<std::string> lines;
+    } lists[] = {{form.baseList, {std::to_string(kMaxBase)}}, {form.notesList, notes}};
+    for (const auto& l : lists) {
+      l.list->SetLines(l.lines);
+      QCOMPARE(l.list->visualItemRect(l.list->item(0)).height(), lineHeight);
+      // Beside the vertical scroll bar, which a long list shows.
+      const int room = l.list->width() - 2 * l.list->frameWidth() -
+                       l.list->verticalScrollBar()->sizeHint().width();
+      for (const std::string& line : l.lines)
+        QVERIFY2(l.list->fontMetrics().horizontalAdvance(QString::fromStdString(line)) <= room,
+                 line.c_str());
+    }
+  }
+
+  // The buttons and the two lists of results explain themselves in a hint. Each settings
+  // field's hint names what its caption names and a range, in the locale's decimal
+  // separator, that holds the field's first text and that the search reads.
+  void hintsExplainTheControls() {
     FakePlayer player;
-    TForm1 form(player);
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->toolTip(), hint);
-    if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), text);
+    FinderWindow form(player);
+    for (QPushButton* button : {form.loadButton, form.findButton, form.allButton}) {
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+      QVERIFY(button->toolTip().compare(button->text(), Qt::CaseInsensitive) != 0);
+    }
+    for (QListWidget* list : {form.baseList, form.notesList})
+      QVERIFY2(!list->toolTip().isEmpty(), qPrintable(list->objectName()));
+
+    const QString foreignSeparator = LocaleDecimalSeparator() == "," ? "." : ",";
+    const struct {
+      QLineEdit* field;
+      QLabel* caption;
+    } fields[] = {{form.maxPeaksField, form.peaksCaption}, {form.filterField, form.filterCaption}};
+    for (const auto& f : fields) {
+      const QString hint = f.field->toolTip();
+      const QString named = f.caption->text().section(' ', 1);
+      QVERIFY2(hint.section(':', 0, 0).contains(named, Qt::CaseInsensitive), qPrintable(hint));
+      const QStringList range = HintRange(f.field);
+      QCOMPARE(range.size(), 2);
+      for (const QString& end : range) QVERIFY2(!end.contains(foreignSeparator), qPrintable(hint));
+      const long double first = StrToFloat(f.field->text().toStdString());
+      QVERIFY2(StrToFloat(range[0].toStdString()) <= first &&
+                   first <= StrToFloat(range[1].toStdString()),
+               qPrintable(hint + " and " + f.field->text()));
+    }
+    for (int end : {0, 1}) {
+      FinderSettings settings;
+      const std::string maxPeaks = HintRange(form.maxPeaksField)[end].toStdString();
+      const std::string filter = HintRange(form.filterField)[end].toStdString();
+      ReadSettings(settings, maxPeaks, filter);
+      QCOMPARE(settings.MaxPeaks, StrToInt(maxPeaks));
+      QCOMPARE(settings.Filter, static_cast<double>(StrToFloat(filter)));
+    }
   }
 
   // The window keeps its size, so its controls stay where they are; the two fields say what
-  // they hold in captions that fit and cover nothing.
+  // they hold in captions that fit, right under them.
   void fixedWindowAndCaptionedFields() {
     FakePlayer player;
-    TForm1 form(player);
+    FinderWindow form(player);
     form.show();
     QCOMPARE(form.minimumSize(), form.maximumSize());
     const QRect grown(form.pos(), form.size() + QSize(100, 100));
@@ -226,50 +336,43 @@ class FinderWindowTest : public QObject {
       QLabel* caption;
       QLineEdit* field;
       const char* text;
-    } cases[] = {{form.FilterCaption, form.Edit4, "\u2191 filter"},
-                 {form.PeaksCaption, form.Edit3, "\u2191 peaks"}};
+    } cases[] = {{form.filterCaption, form.filterField, "\u2191 filter"},
+                 {form.peaksCaption, form.maxPeaksField, "\u2191 peaks"}};
     for (const auto& c : cases) {
       QCOMPARE(c.caption->text(), QString::fromUtf8(c.text));
       QVERIFY(c.caption->isVisible());
       QVERIFY(c.caption->fontMetrics().horizontalAdvance(c.caption->text()) <= c.caption->width());
       QCOMPARE(c.caption->y(), c.field->geometry().bottom() + 1);  // right under its field
-      for (QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != c.caption && other->isVisible() && other != form.Edit1)
-          QVERIFY2(!other->geometry().intersects(c.caption->geometry()),
-                   qPrintable(other->objectName()));
     }
   }
 
   void startsEmpty() {
     Window w;
-    TForm1& form = w.form;
+    FinderWindow& form = w.form;
     QCOMPARE(form.windowTitle(), QString("Form1"));
     QCOMPARE(form.pos(), QPoint(194, 117));
-    QCOMPARE(form.memo1->count(), 0);
-    QCOMPARE(form.ListBox1->count(), 0);
-    QCOMPARE(form.Edit1->text(), QString());
-    QCOMPARE(form.CheckListBox1->count(), NoteCount);
+    QCOMPARE(form.notesList->count(), 0);
+    QCOMPARE(form.baseList->count(), 0);
+    QCOMPARE(form.baseField->text(), QString());
+    QCOMPARE(form.noteTicks->count(), NoteCount);
     for (int i = 0; i < NoteCount; ++i) {
-      QCOMPARE(form.CheckListBox1->item(i)->text(), QString(kNoteNames[static_cast<size_t>(i)]));
-      QCOMPARE(form.CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+      QCOMPARE(form.noteTicks->item(i)->text(), QString(kNoteNames[static_cast<size_t>(i)]));
+      QCOMPARE(form.noteTicks->item(i)->checkState(), Qt::Unchecked);
     }
     QCOMPARE(form.MarkerX, 0);
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("0"));
-    QVERIFY(AllPixels(form.Image1->Image(), qRgba(0, 0, 0, 0)));  // never drawn
-    QCOMPARE(form.Database().Analysis(1).PeakCount, 0);           // nothing loaded
-    // memo1 lies above Edit1 and hides it.
-    QWidget* shown = form.childAt(100, 100);
-    QVERIFY(shown == form.memo1 || form.memo1->isAncestorOf(shown));
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // never drawn
+    QCOMPARE(form.Database().Analysis(1).PeakCount, 0);                 // nothing loaded
   }
 
   void tabOrderAsStored() {
     Reports reports;
     Window w;
     // Lines that, chosen before loading, would fail to draw.
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
     w.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
-    w.form.Button1->setFocus();
+    w.form.loadButton->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 9; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -278,7 +381,7 @@ class FinderWindowTest : public QObject {
     QCOMPARE(visited, QStringList({"Button1", "Button2", "Edit1", "Button3", "memo1", "ListBox1",
                                    "Edit3", "Edit4", "CheckListBox1", "Button1"}));
     // Arriving by tab chooses no line, so it draws nothing.
-    QCOMPARE(w.form.memo1->ItemIndex(), -1);
+    QCOMPARE(w.form.notesList->ItemIndex(), -1);
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -286,13 +389,13 @@ class FinderWindowTest : public QObject {
     Window w;
     QStringList bases;
     for (int b = 1; b <= kMaxBase; ++b) bases << QString::number(b);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);  // nothing loaded yet
-    QCOMPARE(Lines(w.form.ListBox1), bases);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);  // nothing loaded yet
+    QCOMPARE(Lines(w.form.baseList), bases);
     QCOMPARE(w.form.Settings().MaxPeaks, 2);
     QCOMPARE(w.form.Settings().Filter, 1.7);
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(Lines(w.form.ListBox1), bases);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(Lines(w.form.baseList), bases);
   }
 
   // Item i of the check list is note i + 1; a search replaces the whole list.
@@ -319,35 +422,35 @@ class FinderWindowTest : public QObject {
     QFETCH(QString, maxPeaks);
     QFETCH(QString, filter);
     Window w;
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(w.form.ListBox1->count(), kMaxBase);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(w.form.baseList->count(), kMaxBase);
     Tick(w.form, ticked);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    QCOMPARE(w.form.ListBox1->count(), 0);  // ticked notes with nothing loaded
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    QCOMPARE(w.form.baseList->count(), 0);  // ticked notes with nothing loaded
 
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    w.form.Edit3->setText(maxPeaks);
-    w.form.Edit4->setText(filter);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    w.form.maxPeaksField->setText(maxPeaks);
+    w.form.filterField->setText(filter);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
     NoteTicks ticks{};
     for (int i : ticked) ticks[static_cast<size_t>(i)] = true;
     FinderSettings settings;
     std::vector<std::string> expected;
     FindBases(*generated_, settings, maxPeaks.toStdString(), filter.toStdString(), ticks, expected);
-    QCOMPARE(Lines(w.form.ListBox1), Lines(expected));
+    QCOMPARE(Lines(w.form.baseList), Lines(expected));
     QCOMPARE(w.form.Settings().MaxPeaks, settings.MaxPeaks);
   }
 
   void loadAndListAll() {
     Window w;
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);  // before loading: empty texts
-    QCOMPARE(Lines(w.form.memo1), QStringList(kEntryCount, "   "));
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);  // before loading: empty texts
+    QCOMPARE(Lines(w.form.notesList), QStringList(kEntryCount, "   "));
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
     QStringList expected;
     for (const std::string& bits : CandidateBitTexts())
       expected << QString::fromStdString("   " + bits);
-    QCOMPARE(Lines(w.form.memo1), expected);
+    QCOMPARE(Lines(w.form.notesList), expected);
     QCOMPARE(w.form.Database().SpectrumOf(kEntryCount), generated_->SpectrumOf(kEntryCount));
   }
 
@@ -360,79 +463,79 @@ class FinderWindowTest : public QObject {
   void doubleClickOnABaseListsItsNotes() {
     QFETCH(QString, base);
     Window w;
-    QTest::mouseClick(w.form.Button1, Qt::LeftButton);
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
-    DoubleClickLine(w.form.ListBox1, RowOf(w.form.ListBox1, base));
-    QCOMPARE(w.form.Edit1->text(), base);
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
+    DoubleClickLine(w.form.baseList, RowOf(w.form.baseList, base));
+    QCOMPARE(w.form.baseField->text(), base);
     FinderSettings settings;
     std::vector<std::string> expected;
     ListBase(*generated_, settings, base.toStdString(), "2", DefaultFilterText(), expected);
-    QCOMPARE(Lines(w.form.memo1), Lines(expected));
-    QCOMPARE(w.form.memo1->item(0)->text(), "Note1: (" + base + ")");
-    QCOMPARE(Lines(w.form.memo1).filter(QRegularExpression("^Note")).size(), NoteCount);
-    QVERIFY(AllPixels(w.form.Image1->Image(), qRgba(0, 0, 0, 0)));
+    QCOMPARE(Lines(w.form.notesList), Lines(expected));
+    QCOMPARE(w.form.notesList->item(0)->text(), "Note1: (" + base + ")");
+    QCOMPARE(Lines(w.form.notesList).filter(QRegularExpression("^Note")).size(), NoteCount);
+    QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
 
   // Where the original reported a list index error, nothing happens and nothing is reported.
   void choosingNoLineDoesNothing() {
     Reports reports;
     Window w;
-    DoubleClickBelowTheLines(w.form.ListBox1);
-    DoubleClickBelowTheLines(w.form.memo1);
-    w.form.ListBox1->SetLines({"57"});
-    w.form.memo1->SetLines({"Note1: (57)", "   0"});
-    DoubleClickBelowTheLines(w.form.ListBox1);
-    DoubleClickBelowTheLines(w.form.memo1);
+    DoubleClickBelowTheLines(w.form.baseList);
+    DoubleClickBelowTheLines(w.form.notesList);
+    w.form.baseList->SetLines({"57"});
+    w.form.notesList->SetLines({"Note1: (57)", "   0"});
+    DoubleClickBelowTheLines(w.form.baseList);
+    DoubleClickBelowTheLines(w.form.notesList);
     QCOMPARE(reports.messages, QStringList());
-    QCOMPARE(w.form.Edit1->text(), QString());
-    QCOMPARE(w.form.memo1->count(), 2);
+    QCOMPARE(w.form.baseField->text(), QString());
+    QCOMPARE(w.form.notesList->count(), 2);
     QCOMPARE(w.form.MarkerX, 0);
     QCOMPARE(QString::fromStdString(w.form.AuditionBits), QString("0"));
-    QVERIFY(AllPixels(w.form.Image1->Image(), qRgba(0, 0, 0, 0)));
+    QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
 
   // A note line moves the marker for the next drawing; a sample line draws its entry.
   void choosingLinesDrawsAndMarks() {
     Reports reports;
     Window w;
-    TForm1& form = w.form;
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "100"));
+    FinderWindow& form = w.form;
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "100"));
 
-    ClickLine(form.memo1, RowOf(form.memo1, "Note2: (105.94630943593)"));
+    ClickLine(form.notesList, RowOf(form.notesList, "Note2: (105.94630943593)"));
     QCOMPARE(form.MarkerX, 53);
-    QVERIFY(AllPixels(form.Image1->Image(), qRgba(0, 0, 0, 0)));  // not redrawn
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // not redrawn
 
-    const int note18 = RowOf(form.memo1, "Note18: (266.967970834007)");
-    ClickLine(form.memo1, note18);
+    const int note18 = RowOf(form.notesList, "Note18: (266.967970834007)");
+    ClickLine(form.notesList, note18);
     QCOMPARE(form.MarkerX, 133);
-    QCOMPARE(form.memo1->item(note18 + 1)->text(), QString("   000011"));
-    QTest::keyClick(form.memo1, Qt::Key_Down);  // the keyboard chooses as the mouse does
+    QCOMPARE(form.notesList->item(note18 + 1)->text(), QString("   000011"));
+    QTest::keyClick(form.notesList, Qt::Key_Down);  // the keyboard chooses as the mouse does
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("000011"));
     const int entry = FindEntryOf("000011");
     QImage expected(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
     DrawSpectrum(expected, *generated_, entry, 133);
-    QCOMPARE(form.Image1->Image(), expected);
-    QCOMPARE(form.Image1->Image().pixel(133, 131), qRgb(255, 0, 0));
-    QCOMPARE(form.Image1->grab().toImage().pixel(133, 130), qRgb(255, 0, 0));  // shown
+    QCOMPARE(form.spectrumView->Image(), expected);
+    QCOMPARE(form.spectrumView->Image().pixel(133, 131), qRgb(255, 0, 0));
+    QCOMPARE(form.spectrumView->grab().toImage().pixel(133, 130), qRgb(255, 0, 0));  // shown
 
     // A double click alone runs the handler again: it draws the spectrum as it is now.
-    const QPoint sampleLine = LinePosition(form.memo1, note18 + 1);
-    QTest::mouseClick(form.memo1->viewport(), Qt::LeftButton, {}, sampleLine);
+    const QPoint sampleLine = LinePosition(form.notesList, note18 + 1);
+    QTest::mouseClick(form.notesList->viewport(), Qt::LeftButton, {}, sampleLine);
     form.Database().SpectrumOf(entry).fill(0);
     form.Database().SpectrumOf(entry)[2 * 300] = form.Database().Analysis(entry).Peaks[0].Amp;
-    QTest::mouseDClick(form.memo1->viewport(), Qt::LeftButton, {}, sampleLine);
+    QTest::mouseDClick(form.notesList->viewport(), Qt::LeftButton, {}, sampleLine);
     QCOMPARE(form.MarkerX, 133);
-    QCOMPARE(form.Image1->Image().pixel(300, 1), qRgb(0, 255, 0));
-    QCOMPARE(form.Image1->Image().pixel(300, 0), qRgb(0, 0, 0));
+    QCOMPARE(form.spectrumView->Image().pixel(300, 1), qRgb(0, 255, 0));
+    QCOMPARE(form.spectrumView->Image().pixel(300, 0), qRgb(0, 0, 0));
 
     // A sample text that no entry's spectrum text equals changes nothing.
-    const QImage before = form.Image1->Image();
+    const QImage before = form.spectrumView->Image();
     form.Database().FftBitsOf(entry) = "000011x";
-    ClickLine(form.memo1, note18 + 1);
+    ClickLine(form.notesList, note18 + 1);
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString("000011"));
-    QCOMPARE(form.Image1->Image(), before);
+    QCOMPARE(form.spectrumView->Image(), before);
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -440,18 +543,18 @@ class FinderWindowTest : public QObject {
   void copyTakesTheBitsOfASampleLine() {
     Reports reports;
     Window w;
-    w.form.memo1->SetLines({"Note1: (57)", "   000011", "   1 "});
-    w.form.ListBox1->SetLines({"57"});
+    w.form.notesList->SetLines({"Note1: (57)", "   000011", "   1 "});
+    w.form.baseList->SetLines({"57"});
     const auto copied = [](QListWidget* box, int row) {
       QGuiApplication::clipboard()->setText("before");
       ClickLine(box, row);
       QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
       return QGuiApplication::clipboard()->text();
     };
-    QCOMPARE(copied(w.form.memo1, 1), QString("000011"));
-    QCOMPARE(copied(w.form.memo1, 2), QString("1"));
-    QCOMPARE(copied(w.form.memo1, 0), QString("Note1: (57)"));
-    QCOMPARE(copied(w.form.ListBox1, 0), QString("57"));
+    QCOMPARE(copied(w.form.notesList, 1), QString("000011"));
+    QCOMPARE(copied(w.form.notesList, 2), QString("1"));
+    QCOMPARE(copied(w.form.notesList, 0), QString("Note1: (57)"));
+    QCOMPARE(copied(w.form.baseList, 0), QString("57"));
     QCOMPARE(reports.messages, QStringList());
   }
 
@@ -473,18 +576,18 @@ class FinderWindowTest : public QObject {
     db.Analysis(1).Bits = db.FftBitsOf(1) = "0110";
     db.Analysis(1).PeakCount = 1;
     db.Analysis(1).Peaks[0] = {210, 1.0};
-    QTest::mouseClick(w.form.Button3, Qt::LeftButton);
-    if (line >= 0) ClickLine(w.form.memo1, line);
+    QTest::mouseClick(w.form.allButton, Qt::LeftButton);
+    if (line >= 0) ClickLine(w.form.notesList, line);
     QCOMPARE(QString::fromStdString(w.form.AuditionBits), bits);
 
     const QPoint at(100, 50);
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName}));
     const std::vector<uint8_t> expected = ExpectedWav(bits.toStdString());
     QVERIFY2(
         w.player.startedFile == expected,
         FirstDifference(w.player.startedFile.value_or(std::vector<uint8_t>{}), expected).c_str());
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName, "stop"}));
     if (bits == "0110") QCOMPARE(expected.size(), size_t{44 + 248});
   }
@@ -494,64 +597,64 @@ class FinderWindowTest : public QObject {
     Reports reports;
     Window w;
     const QPoint at(100, 50);
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
-    QCOMPARE(w.form.StatusLine->text(), QString());
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.statusLine->text(), QString());
 
     w.player.noOutput = true;
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w.form.Image1, Qt::LeftButton, {}, at);
-    const QString notice = w.form.StatusLine->text();
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
+    const QString notice = w.form.statusLine->text();
     QVERIFY2(
         notice.startsWith(QString("No sound output could be opened; the loop is written to \"") +
                           kPreviewFileName + "\" in the folder "),
         qPrintable(notice));
     QCOMPARE(w.player.calls.size(), size_t{4});  // it played as far as it could
-    QVERIFY(!w.form.StatusLine->geometry().intersects(w.form.Image1->geometry()));
-    QVERIFY(w.form.rect().contains(w.form.StatusLine->geometry()));
+    QVERIFY(!w.form.statusLine->geometry().intersects(w.form.spectrumView->geometry()));
+    QVERIFY(w.form.rect().contains(w.form.statusLine->geometry()));
 
-    w.form.StatusLine->clear();
-    QTest::mousePress(w.form.Image1, Qt::LeftButton, {}, at);
-    QCOMPARE(w.form.StatusLine->text(), QString());
+    w.form.statusLine->clear();
+    QTest::mousePress(w.form.spectrumView, Qt::LeftButton, {}, at);
+    QCOMPARE(w.form.statusLine->text(), QString());
     QVERIFY(reports.messages.isEmpty());
   }
 
   void errorsReachTheCentralReport() {
     Reports reports;
     Window w;
-    TForm1& form = w.form;
+    FinderWindow& form = w.form;
 
     // Nothing loaded: the first line names entry 1, whose full scale is 0.
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
-    ClickLine(form.memo1, 0);
+    QTest::mouseClick(form.allButton, Qt::LeftButton);
+    ClickLine(form.notesList, 0);
     QCOMPARE(reports.messages, QStringList({"Floating point division by zero"}));
     QCOMPARE(QString::fromStdString(form.AuditionBits), QString());
-    QVERIFY(AllPixels(form.Image1->Image(), qRgb(0, 0, 0)));
-    QVERIFY(AllPixels(form.Image1->grab().toImage(), qRgb(0, 0, 0)));
+    QVERIFY(AllPixels(form.spectrumView->Image(), qRgb(0, 0, 0)));
+    QVERIFY(AllPixels(form.spectrumView->grab().toImage(), qRgb(0, 0, 0)));
 
     // A bad setting: the search leaves its list empty, the listing its list.
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    form.Edit3->setText("x");
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    form.maxPeaksField->setText("x");
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
     QCOMPARE(reports.messages.last(), QString("'x' is not a valid integer value"));
-    QCOMPARE(form.ListBox1->count(), 0);
-    form.Edit3->setText("2");
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    form.Edit4->setText("abc");
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "57"));
+    QCOMPARE(form.baseList->count(), 0);
+    form.maxPeaksField->setText("2");
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    form.filterField->setText("abc");
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
     QCOMPARE(reports.messages.last(), QString("'abc' is not a valid floating point value"));
-    QCOMPARE(form.Edit1->text(), QString("57"));
-    QCOMPARE(form.memo1->count(), 0);
+    QCOMPARE(form.baseField->text(), QString("57"));
+    QCOMPARE(form.notesList->count(), 0);
 
     // The preview file cannot be created: no sound starts.
     std::filesystem::create_directory(kPreviewFileName);
-    QTest::mousePress(form.Image1, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(form.spectrumView, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(reports.messages.last(), QString("File access denied"));
     QVERIFY(w.player.calls.empty());
 
     std::filesystem::create_directory("empty");
     std::filesystem::current_path("empty");
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
     std::filesystem::current_path("..");
     QCOMPARE(reports.messages.last(), QString("File not found"));
     // Beside the message: which file, where, and how to make a database.
@@ -560,9 +663,9 @@ class FinderWindowTest : public QObject {
     QVERIFY(reports.details.last().endsWith("create it with `tonvar analyze`."));
 
     // The window goes on working.
-    form.Edit4->setText("1.7");
-    DoubleClickLine(form.ListBox1, RowOf(form.ListBox1, "57"));
-    QCOMPARE(form.memo1->count(), NoteCount);  // nothing loaded: no samples
+    form.filterField->setText("1.7");
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
+    QCOMPARE(form.notesList->count(), NoteCount);  // nothing loaded: no samples
     QCOMPARE(reports.messages.size(), 5);
   }
 
@@ -575,12 +678,12 @@ class FinderWindowTest : public QObject {
       ~Restore() { std::setlocale(LC_NUMERIC, locale.c_str()); }
     } restore{previous};
     Window w;
-    QCOMPARE(w.form.Edit4->text(), QString("1,7"));
-    QCOMPARE(w.form.Edit4->toolTip(), QString("Filter: 1,0..5,0"));
-    QTest::mouseClick(w.form.Button2, Qt::LeftButton);
+    QCOMPARE(w.form.filterField->text(), QString("1,7"));
+    QCOMPARE(w.form.filterField->toolTip(), QString("Filter: 1,0..5,0"));
+    QTest::mouseClick(w.form.findButton, Qt::LeftButton);
     QCOMPARE(w.form.Settings().Filter, 1.7);
-    DoubleClickLine(w.form.ListBox1, RowOf(w.form.ListBox1, "100"));
-    ClickLine(w.form.memo1, RowOf(w.form.memo1, "Note2: (105,94630943593)"));
+    DoubleClickLine(w.form.baseList, RowOf(w.form.baseList, "100"));
+    ClickLine(w.form.notesList, RowOf(w.form.notesList, "Note2: (105,94630943593)"));
     QCOMPARE(w.form.MarkerX, 53);
   }
 
