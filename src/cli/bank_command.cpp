@@ -4,7 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "notefinder/analysis/loop_pitch.h"
 #include "tracker/song/sample_bank.h"
@@ -85,9 +84,8 @@ void PrintTableLine(std::ostream& out, const SampleLine& line) {
 
 }  // namespace
 
-int RunBank(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line("bank", args, {"--samples"}, {"--tsv"});
-  if (!line.Positional().empty()) throw UsageError("bank takes no positional arguments");
+int RunBank(const CommandLine& line, std::ostream& out, std::ostream&) {
+  if (!line.Operands().empty()) throw UsageError("bank takes no positional arguments");
   SampleBank bank;
   LoadSamples(bank, line.Value("--samples").value_or(kSamplesFileName));
   const bool tabSeparated = line.Has("--tsv");

@@ -2,14 +2,12 @@
 #include <ostream>
 
 #include "bank/bank_builder.h"
-#include "cli/command_line.h"
 #include "cli/commands.h"
 
 namespace tonvar::cli {
 
-int RunMakeBank(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line("make-bank", args, {"--db", "--out"}, {"-v"});
-  if (!line.Positional().empty()) throw UsageError("make-bank takes no positional arguments");
+int RunMakeBank(const CommandLine& line, std::ostream&, std::ostream& err) {
+  if (!line.Operands().empty()) throw UsageError("make-bank takes no positional arguments");
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, line.Value("--db").value_or("."));
   const BankPlan plan = PlanTunedBank(db);
