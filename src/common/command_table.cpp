@@ -53,7 +53,7 @@ std::string OptionWithValue(const OptionSpec& option) {
   return text;
 }
 
-// A line of the help's lists, its description in the column where CLI11 used to put it.
+// A line of the help's lists; the descriptions line up in one column.
 std::string ListEntry(const std::string& left, std::string_view description) {
   constexpr size_t kColumn = 28;
   std::string line = "  " + left;
