@@ -1,51 +1,169 @@
 #include "cli/commands.h"
 
-#include <functional>
-#include <map>
+#include <algorithm>
 #include <ostream>
 
-#include "cli/command_line.h"
 #include "common/errors.h"
 
 namespace tonvar::cli {
 
 namespace {
 
-using Command = std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>;
+// Options that several commands take, in the same sense.
+constexpr OptionSpec kWav{"--wav", "PATH", "preview WAV to write"};
+constexpr OptionSpec kSamples{"--samples", "PATH", "sample bank to read (default ./samples)"};
+constexpr OptionSpec kDatabase{"--db", "DIR", "folder holding freqs/ and fft/ (default .)"};
+constexpr OptionSpec kMaxPeaks{"--max-peaks", "M", "peaks that count per loop, 1..3 (default 2)"};
+constexpr OptionSpec kFilter{"--filter", "F", "tolerance factor (default 1,7 or 1.7 by locale)"};
+constexpr OptionSpec kVerbose{"-v", "", "report what was written on stderr"};
 
-const std::map<std::string, Command>& Commands() {
-  static const std::map<std::string, Command> commands = {
-      {"render", RunRender}, {"audition", RunAudition},  {"analyze", RunAnalyze}, {"find", RunFind},
-      {"list", RunList},     {"make-bank", RunMakeBank}, {"bank", RunBank},
-  };
-  return commands;
+constexpr const char* kFolderNote =
+    "Files are read and written relative to the current folder unless an option names them.\n";
+
+std::string_view CommandWord(const CommandSpec& spec) {
+  return spec.name.substr(spec.name.find(' ') + 1);
+}
+
+const Command* FindCommand(std::string_view word) {
+  const std::vector<Command>& commands = TonvarCommands();
+  auto it = std::find_if(commands.begin(), commands.end(),
+                         [&](const Command& command) { return CommandWord(command.spec) == word; });
+  return it == commands.end() ? nullptr : &*it;
+}
+
+// The usage lines of every command, printed after a usage error.
+std::string UsageText() {
+  std::string text = "usage:\n";
+  for (const Command& command : TonvarCommands())
+    for (std::string_view synopsis : command.spec.synopses)
+      text.append("  ").append(UsageLine(command.spec, synopsis)).append("\n");
+  return text;
+}
+
+std::string OverviewHelp() {
+  const CommandSpec& program = TonvarProgram();
+  std::string text =
+      std::string(program.name) + ": " + std::string(program.summary) + "\n\n" + UsageText();
+  for (std::string_view synopsis : program.synopses)
+    text.append("  ").append(UsageLine(program, synopsis)).append("\n");
+  text += "\ncommands:\n";
+  for (const Command& command : TonvarCommands()) {
+    std::string summary(command.spec.summary);
+    for (size_t at = summary.find('\n'); at != std::string::npos; at = summary.find('\n', at + 1))
+      summary.insert(at + 1, "      ");
+    text.append("  ")
+        .append(CommandWord(command.spec))
+        .append("\n      ")
+        .append(summary)
+        .append("\n");
+  }
+  text += std::string("\n") + kFolderNote +
+          "Exit codes: 0 done, 1 the operation failed (its message first on stderr), 2 usage "
+          "error.\n";
+  return text;
 }
 
 }  // namespace
 
+const CommandSpec& TonvarProgram() {
+  static const CommandSpec program = {
+      .name = "tonvar",
+      .summary = "the one-bit music engine of the tracker and the note finder, without a window.",
+      .synopses = {"help COMMAND", "COMMAND --help", "--help | --version"},
+      .options = {kVersionOption},
+  };
+  return program;
+}
+
+const std::vector<Command>& TonvarCommands() {
+  static const std::vector<Command> commands = {
+      {{.name = "tonvar render",
+        .summary =
+            "Plays the order list of MODULE from entry N to its end (as the tracker's \"play\" "
+            "and\n"
+            "\"make\" do), or pattern P alone (as \"Play pattern\" does), into the preview WAV "
+            "and/or\n"
+            "the compiled binary. With neither --wav nor --bin the preview goes to Kobsnd.wav.",
+        .synopses = {"MODULE [--from] [--wav] [--bin] [--samples] [-v]",
+                     "MODULE --pattern [--wav] [--bin] [--samples] [-v]"},
+        .options = {{"--from", "N", "first order-list entry to play (default 0)"},
+                    {"--pattern", "P", "render pattern P alone"},
+                    kWav,
+                    {"--bin", "PATH", "compiled binary to write"},
+                    kSamples,
+                    kVerbose}},
+       RunRender},
+      {{.name = "tonvar audition",
+        .summary = "Renders sample S (0..47) alone, as a press on the tracker's palette does.",
+        .synopses = {"S [--wav] [--samples] [--tempo] [-v]"},
+        .options = {kWav, kSamples, {"--tempo", "T", "tempo 0..100 (default 0)"}, kVerbose}},
+       RunAudition},
+      {{.name = "tonvar analyze",
+        .summary =
+            "Writes the note finder's analysis database: DIR/freqs/1..2538 and DIR/fft/1..2538.",
+        .synopses = {"[--out] [-v]"},
+        .options = {{"--out", "DIR", "folder to write freqs/ and fft/ into (default .)"},
+                    kVerbose}},
+       RunAnalyze},
+      {{.name = "tonvar find",
+        .summary = "Prints the base frequencies at which every named note has a matching loop.",
+        .synopses = {"[--db] [--notes] [--max-peaks] [--filter]"},
+        .options = {kDatabase,
+                    {"--notes", "LIST", "notes that must all match, e.g. C1,E1,G1"},
+                    kMaxPeaks,
+                    kFilter}},
+       RunFind},
+      {{.name = "tonvar list",
+        .summary =
+            "Prints the notes of base frequency BASE with their matching loops, or every loop.",
+        .synopses = {"BASE [--db] [--max-peaks] [--filter]", "--all [--db]"},
+        .options = {kDatabase, kMaxPeaks, kFilter, {"--all", "", "list every loop"}}},
+       RunList},
+      {{.name = "tonvar make-bank",
+        .summary = "Builds the tuned sample bank from the analysis database (-v prints its table).",
+        .synopses = {"[--db] [--out] [-v]"},
+        .options = {kDatabase,
+                    {"--out", "PATH", "bank file to write (default ./samples)"},
+                    kVerbose}},
+       RunMakeBank},
+      {{.name = "tonvar bank",
+        .summary =
+            "Lists the 48 samples with the pitch of each loop, its nearest note and the error in\n"
+            "cents, and its strongest harmonic; --tsv prints tab-separated lines for scripts.",
+        .synopses = {"[--samples] [--tsv]"},
+        .options = {kSamples,
+                    {"--tsv", "", "tab-separated lines: number, bits, loop, Hz, note, cents"}}},
+       RunBank},
+  };
+  return commands;
+}
+
 int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     if (args.empty()) throw UsageError("no command given");
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    // "help" alone is "--help"; "help COMMAND" is "COMMAND --help".
+    const bool help = args[0] == "help";
+    if (args.size() == 1 && (help || args[0] == "--help" || args[0] == "-h")) {
       out << OverviewHelp();
       return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
-      out << VersionText("tonvar");
+      out << VersionText(TonvarProgram().name);
       return 0;
     }
-    // "help COMMAND" is "COMMAND --help"; "help" alone is "--help".
-    const bool help = args[0] == "help";
     if (help && args.size() > 2) throw UsageError("help takes one COMMAND");
-    if (help && args.size() == 1) return RunTonvar({"--help"}, out, err);
-    const std::string& name = help ? args[1] : args[0];
-    auto command = Commands().find(name);
-    if (command == Commands().end()) throw UsageError("unknown command " + QuoteForMessage(name));
-    if (help) return command->second({"--help"}, out, err);
-    return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
-  } catch (const HelpRequest& request) {
-    out << request.text;
-    return 0;
+    const std::string& word = help ? args[1] : args[0];
+    const Command* command = FindCommand(word);
+    if (!command) throw UsageError("unknown command " + QuoteForMessage(word));
+    const CommandLine line(command->spec,
+                           help ? std::vector<std::string>{"--help"}
+                                : std::vector<std::string>(args.begin() + 1, args.end()));
+    if (line.HelpAsked()) {
+      out << HelpText(command->spec, kFolderNote);
+      return 0;
+    }
+    line.RefuseUnknown();
+    return command->run(line, out, err);
   } catch (const UsageError& e) {
     err << "tonvar: " << e.what() << "\n" << UsageText();
     return kExitUsage;

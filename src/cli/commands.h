@@ -1,9 +1,12 @@
-// The commands of the tonvar companion; each returns the process exit code.
+// The commands of the tonvar companion: the table of each and the routine that runs it.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "common/command_line.h"
+#include "common/command_table.h"
 
 namespace tonvar::cli {
 
@@ -13,13 +16,22 @@ constexpr int kExitUsage = 2;
 
 int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Each takes the arguments after its own name; they raise UsageError or tonvar::Error.
-int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunAudition(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunBank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunMakeBank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct Command {
+  CommandSpec spec;
+  // Runs the command on its read line; raises UsageError or tonvar::Error.
+  int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
+};
+
+// tonvar's own usage (help, version) and its commands, in the order the help lists them.
+const CommandSpec& TonvarProgram();
+const std::vector<Command>& TonvarCommands();
+
+int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunAnalyze(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunFind(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunList(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunMakeBank(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunBank(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tonvar::cli

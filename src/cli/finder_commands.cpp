@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ostream>
 
-#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "common/errors.h"
 #include "notefinder/analysis/analysis_database.h"
@@ -63,9 +62,8 @@ void PrintLinesOf(std::ostream& out, Operation operation) {
 
 }  // namespace
 
-int RunAnalyze(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line("analyze", args, {"--out"}, {"-v"});
-  if (!line.Positional().empty()) throw UsageError("analyze takes no positional arguments");
+int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
+  if (!line.Operands().empty()) throw UsageError("analyze takes no positional arguments");
   const std::filesystem::path dir = line.Value("--out").value_or(".");
   const auto start = std::chrono::steady_clock::now();
   WriteAnalysisDatabase(dir);
@@ -76,9 +74,8 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream&, std::ostream
   return 0;
 }
 
-int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line("find", args, {"--db", "--notes", "--max-peaks", "--filter"}, {});
-  if (!line.Positional().empty()) throw UsageError("find takes no positional arguments");
+int RunFind(const CommandLine& line, std::ostream& out, std::ostream&) {
+  if (!line.Operands().empty()) throw UsageError("find takes no positional arguments");
   const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, DatabaseDir(line));
@@ -90,13 +87,12 @@ int RunFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return 0;
 }
 
-int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  CommandLine line("list", args, {"--db", "--max-peaks", "--filter"}, {"--all"});
+int RunList(const CommandLine& line, std::ostream& out, std::ostream&) {
   const bool all = line.Has("--all");
-  if (all && !line.Positional().empty()) throw UsageError("list --all takes no BASE");
+  if (all && !line.Operands().empty()) throw UsageError("list --all takes no BASE");
   if (all && (line.Has("--max-peaks") || line.Has("--filter")))
     throw UsageError("list --all lists every sample; --max-peaks and --filter do not apply");
-  if (!all && line.Positional().size() != 1) throw UsageError("list takes one BASE or --all");
+  if (!all && line.Operands().size() != 1) throw UsageError("list takes one BASE or --all");
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, DatabaseDir(line));
   FinderSettings settings;
@@ -104,7 +100,7 @@ int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (all) {
       ListAllSamples(db, lines);
     } else {
-      ListBase(db, settings, line.Positional()[0],
+      ListBase(db, settings, line.Operands()[0],
                line.Value("--max-peaks").value_or(DefaultMaxPeaksText()),
                line.Value("--filter").value_or(DefaultFilterText()), lines);
     }

@@ -1,7 +1,6 @@
 // tonvar render / audition: the tracker's play, make and palette audition without a window.
 #include <ostream>
 
-#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "common/file_access.h"
 #include "tracker/engine/engine_operations.h"
@@ -35,9 +34,8 @@ void ReportWav(std::ostream& err, const RenderReport& report) {
 
 }  // namespace
 
-int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line("render", args, {"--from", "--pattern", "--wav", "--bin", "--samples"}, {"-v"});
-  if (line.Positional().size() != 1) throw UsageError("render takes one MODULE");
+int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
+  if (line.Operands().size() != 1) throw UsageError("render takes one MODULE");
   if (line.Has("--from") && line.Has("--pattern"))
     throw UsageError("--from and --pattern exclude each other");
   const int from = line.IntValue("--from", 0);
@@ -47,11 +45,11 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   auto binPath = line.Value("--bin");
   if (!wavPath && !binPath) wavPath = kPreviewFileName;
   if (from < 0 || (onePattern && (pattern < 0 || pattern >= kPatternCount))) throw RangeError();
-  RefuseOutputsOverInputs({wavPath, binPath}, {line.Positional()[0], BankPath(line)});
+  RefuseOutputsOverInputs({wavPath, binPath}, {line.Operands()[0], BankPath(line)});
 
   TrackerState state;
   LoadBank(state, line);
-  LoadModule(state.song, line.Positional()[0]);
+  LoadModule(state.song, line.Operands()[0]);
   RenderRequest request =
       onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
   request.preview = wavPath;
@@ -62,10 +60,9 @@ int RunRender(const std::vector<std::string>& args, std::ostream&, std::ostream&
   return 0;
 }
 
-int RunAudition(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  CommandLine line("audition", args, {"--wav", "--samples", "--tempo"}, {"-v"});
-  if (line.Positional().size() != 1) throw UsageError("audition takes one sample number S");
-  const int sample = ParseIntArgument(line.Positional()[0], "S");
+int RunAudition(const CommandLine& line, std::ostream&, std::ostream& err) {
+  if (line.Operands().size() != 1) throw UsageError("audition takes one sample number S");
+  const int sample = ParseIntArgument(line.Operands()[0], "S");
   TrackerState state;
   state.song.tempo = line.IntValue("--tempo", 0);
   if (state.song.tempo < 0 || state.song.tempo > kMaxTempo) throw RangeError();

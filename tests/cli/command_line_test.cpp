@@ -1,6 +1,9 @@
 // tonvar's help, version and refusals, as a user sees them on stdout, stderr and the exit code.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "support/manual_text.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 
@@ -13,6 +16,36 @@ using testing::Tonvar;
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string OptionWithValue(const OptionSpec& option) {
+  return std::string(option.name) + (option.value.empty() ? "" : " ") + std::string(option.value);
+}
+
+// A line of a help's option list: the option with its value, then its description.
+bool ListsOption(const std::string& help, const OptionSpec& option) {
+  const std::string entry = "  " + OptionWithValue(option) + " ";
+  for (const std::string& line : Lines(help)) {
+    if (line.compare(0, entry.size(), entry) != 0) continue;
+    const size_t text = line.find_first_not_of(' ', entry.size());
+    if (text != std::string::npos && line.substr(text) == option.description) return true;
+  }
+  return false;
+}
+
+// The usage lines that tonvar prints after a refusal.
+std::vector<std::string> PrintedUsage() {
+  std::vector<std::string> usage;
+  for (const std::string& line : Lines(Tonvar({}).err))
+    if (line.compare(0, 9, "  tonvar ") == 0) usage.push_back(line.substr(2));
+  return usage;
 }
 
 TEST(TonvarHelp, EveryWayOfAskingPrintsOnStdoutAndExitsZero) {
@@ -45,6 +78,58 @@ TEST(TonvarHelp, EveryWayOfAskingPrintsOnStdoutAndExitsZero) {
   }
   // Asking for help renders nothing.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(TonvarHelp, EveryCommandAndOptionOfTheTablesIsInTheHelpAndTheManualPage) {
+  const std::string overview = Tonvar({"--help"}).out;
+  const std::string manual = testing::ManualAsText(TONVAR_BINARY_DIR "/data/tonvar.1");
+  const std::vector<std::string> usage = PrintedUsage();
+  for (const cli::Command& command : cli::TonvarCommands()) {
+    const CommandSpec& spec = command.spec;
+    const std::string name(spec.name);
+    const std::string word = name.substr(name.find(' ') + 1);
+    const std::string help = Tonvar({"help", word}).out;
+    EXPECT_NE(overview.find("\n  " + word + "\n      "), std::string::npos) << word;
+    size_t lines = 0;
+    for (const std::string& line : usage) {
+      if (line.compare(0, name.size() + 1, name + " ") != 0) continue;
+      ++lines;
+      EXPECT_NE(overview.find("\n  " + line + "\n"), std::string::npos) << line;
+      EXPECT_NE(help.find(line + "\n"), std::string::npos) << line;
+      EXPECT_NE(manual.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, spec.synopses.size()) << name;
+
+    const std::string section = testing::ManualSection(manual, ".SS " + name);
+    EXPECT_NE(section.find(spec.summary), std::string::npos) << name << " in\n" << manual;
+    for (const OptionSpec& option : spec.options) {
+      EXPECT_TRUE(ListsOption(help, option)) << name << " " << option.name << " in\n" << help;
+      EXPECT_NE(section.find(".TP\n" + OptionWithValue(option) + "\n" +
+                             std::string(option.description) + "\n"),
+                std::string::npos)
+          << name << " " << option.name << " in\n"
+          << section;
+    }
+  }
+  const std::string options = testing::ManualSection(manual, ".SH OPTIONS");
+  EXPECT_NE(options.find(".TP\n-h, --help\nprint this help and exit\n"), std::string::npos)
+      << options;
+  for (const OptionSpec& option : cli::TonvarProgram().options) {
+    EXPECT_NE(overview.find(std::string(option.name)), std::string::npos) << option.name;
+    EXPECT_NE(options.find(".TP\n" + OptionWithValue(option) + "\n" +
+                           std::string(option.description) + "\n"),
+              std::string::npos)
+        << option.name << " in\n"
+        << options;
+  }
+}
+
+TEST(TonvarHelp, TheReadmeListsTheUsageThatTonvarPrints) {
+  std::ifstream in(TONVAR_SOURCE_DIR "/README.md");
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 11, "    tonvar ") == 0) listed.push_back(line.substr(4));
+  EXPECT_EQ(listed, PrintedUsage());
 }
 
 TEST(TonvarHelp, VersionIsOneLineOnStdout) {

@@ -34,3 +34,12 @@ file(STRINGS ${prefix}/share/applications/org.tonvar.tracker.desktop exec REGEX 
 if(NOT exec STREQUAL "Exec=tonvar-tracker %f")
   fail("the tracker's entry does not pass the module it opens: ${exec}")
 endif()
+
+# The installed manual pages are the ones written from the command tables during the build.
+foreach(page tonvar tonvar-tracker tonvar-notefinder)
+  run(installed gzip -dc ${prefix}/share/man/man1/${page}.1.gz)
+  file(READ ${BUILD}/data/${page}.1 generated)
+  if(NOT installed STREQUAL generated OR NOT generated MATCHES "\n\\.SH OPTIONS\n")
+    fail("share/man/man1/${page}.1.gz is not the page written from the command tables")
+  endif()
+endforeach()

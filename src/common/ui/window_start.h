@@ -3,18 +3,10 @@
 
 #include <QString>
 #include <optional>
-#include <string>
-#include <vector>
+
+#include "common/ui/window_programs.h"
 
 namespace tonvar::ui {
-
-struct WindowProgram {
-  const char* command;  // the installed name, e.g. "tonvar-tracker"
-  const char* summary;
-  const char* usage;               // the usage line after the command's name
-  std::vector<std::string> needs;  // what the current folder must hold to be worked in
-  bool takesModule = false;        // a module named on the command line is opened
-};
 
 // Answers --help and --version on stdout before any window exists (none may be possible) and
 // returns the exit code; nullopt when the program should start.

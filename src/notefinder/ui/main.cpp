@@ -9,13 +9,7 @@
 
 namespace {
 
-const tonvar::ui::WindowProgram kFinder = {
-    "tonvar-notefinder",
-    "The Tonvar note finder searches the analysis database of 2538 bit loops (freqs/, fft/)\n"
-    "for base frequencies at which chosen semitones all have in-tune loops.",
-    "[-h|--help] [--version]",
-    {"freqs", "fft"},
-};
+const tonvar::ui::WindowProgram& kFinder = tonvar::ui::FinderProgram();
 
 }  // namespace
 

@@ -8,14 +8,7 @@
 
 namespace {
 
-const tonvar::ui::WindowProgram kTracker = {
-    "tonvar-tracker",
-    "Tonvar Tracker composes one-bit songs: patterns of 64 rows in 4 channels of bit-text\n"
-    "samples, previewed as a looped pulse WAV (Kobsnd.wav) and compiled to Kobtap.bin.",
-    "[MODULE] [-h|--help] [--version]",
-    {"samples"},
-    true,
-};
+const tonvar::ui::WindowProgram& kTracker = tonvar::ui::TrackerProgram();
 
 }  // namespace
 

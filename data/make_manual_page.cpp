@@ -1,0 +1,60 @@
+// Writes a manual page from its template and the program's command tables, so that the
+// synopsis and the options cannot drift from what the program takes:
+//   make_manual_page PROGRAM TEMPLATE OUTPUT
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli/commands.h"
+#include "common/file_access.h"
+#include "common/manual_page.h"
+#ifdef TONVAR_WINDOW_PAGES
+#include "common/ui/window_programs.h"
+#endif
+
+namespace {
+
+struct Manual {
+  const tonvar::CommandSpec* program = nullptr;
+  std::vector<const tonvar::CommandSpec*> commands;
+};
+
+Manual ManualOf(const std::string& name) {
+  Manual manual;
+  if (name == tonvar::cli::TonvarProgram().name) {
+    manual.program = &tonvar::cli::TonvarProgram();
+    for (const tonvar::cli::Command& command : tonvar::cli::TonvarCommands())
+      manual.commands.push_back(&command.spec);
+  }
+#ifdef TONVAR_WINDOW_PAGES
+  for (const tonvar::ui::WindowProgram* window :
+       {&tonvar::ui::TrackerProgram(), &tonvar::ui::FinderProgram()})
+    if (name == window->command.name) manual.program = &window->command;
+#endif
+  return manual;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make_manual_page PROGRAM TEMPLATE OUTPUT\n");
+    return 2;
+  }
+  try {
+    const Manual manual = ManualOf(argv[1]);
+    if (!manual.program) {
+      std::fprintf(stderr, "make_manual_page: no program is called %s\n", argv[1]);
+      return 2;
+    }
+    const std::vector<uint8_t> bytes = tonvar::ReadFileBytes(argv[2], tonvar::kTextFileLimit);
+    const std::string page = tonvar::ManualPage(std::string(bytes.begin(), bytes.end()),
+                                                *manual.program, manual.commands);
+    tonvar::WriteFileAtomically(
+        argv[3], std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_manual_page: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
