@@ -9,7 +9,7 @@
 #include <span>
 #include <system_error>
 
-#include "common/file_access.h"
+#include "common/folder_swap.h"
 #include "common/output_file.h"
 #include "notefinder/analysis/loop_series.h"
 #include "common/text_convert.h"
