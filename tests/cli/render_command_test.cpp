@@ -264,7 +264,7 @@ TEST(TonvarRender, WritesPipesAndDevicesStraightOrRefusesThem) {
   run = TonvarWithin({"render", "song.tnv", "--wav", "pipe"});
   EXPECT_EQ(run.code, 1) << run.err;
   EXPECT_EQ(FirstLine(run.err), "'pipe' is not a regular file");
-  EXPECT_EQ(Drain(reader), "");
+  EXPECT_TRUE(Drain(reader).empty()) << "a WAV reached the pipe";
   ::close(reader);
   EXPECT_EQ(std::filesystem::status("pipe").type(), std::filesystem::file_type::fifo);
 
