@@ -1,5 +1,6 @@
 #include "tracker/ui/sample_editor.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +49,10 @@ TForm5::TForm5(QWidget* parent)
   Memo1 = new SampleMemo(QStringLiteral("Memo1"), this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(8, 8, 433, 113);
-  QFont mono(QStringLiteral("Courier New"), 10);
-  mono.setStyleHint(QFont::TypeWriter);
+  // The system's own fixed-width family: a named one may be missing, and its stand-in
+  // proportional.
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(10);
   Memo1->setFont(mono);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAnywhere);

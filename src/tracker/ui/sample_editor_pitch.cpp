@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/edit/sample_edits.h"
 #include "tracker/ui/sample_editor.h"
 #include "tracker/ui/sample_texts.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 constexpr int kPitchLineTop = 144;
 constexpr int kPitchLineHeight = 13;
-
-// The loop as typed, or nothing for a text that is not a plain decimal number.
-std::optional<int32_t> TypedLoop(const QString& text) {
-  bool ok = false;
-  const int loop = text.trimmed().toInt(&ok);
-  return ok ? std::optional<int32_t>(loop) : std::nullopt;
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ void TForm5::CreatePitchLine() {
 }
 
 void TForm5::ShowPitch() {
-  const std::optional<int32_t> loop = TypedLoop(Edit1->text());
+  const std::optional<int32_t> loop = TypedLoop(Edit1->text().toStdString());
   PitchLabel->setText(loop ? PitchText(MemoText(), *loop)
                            : QStringLiteral("Pitch: none (the loop is not a number)"));
 }

@@ -1,6 +1,7 @@
 // The sample editor: what it shows when opened, what "Save" stores and writes, the edits it
 // refuses with the reason while staying open, and the keys that close it.
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -43,6 +44,15 @@ class SampleEditorTest : public QObject {
 
   void openingShowsTheSample() {
     TempDir dir;
+    // As on a system where a named fixed-width family stands for a proportional one: an
+    // installed family, not an alias that the system resolves itself.
+    QString proportional;
+    for (const QString& family : QFontDatabase::families())
+      if (!QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).family() == family)
+        proportional = family;
+    QVERIFY(!proportional.isEmpty());
+    QFont::insertSubstitution("Courier New", proportional);
+    const auto restore = qScopeGuard([] { QFont::removeSubstitutions("Courier New"); });
     TForm5 editor(nullptr);
     QCOMPARE(editor.windowTitle(), QString("Sample editor"));
     // The form's 146 and the pitch line; at least the form's width, more where the fonts are

@@ -380,6 +380,10 @@ class TrackerViewTest : public QObject {
         {"1100", "3", "Pitch: none (the loop repeats one bit value)"},
         {"1100", "4", "Pitch: none (the loop lies outside 0..3)"},
         {"1100", "x", "Pitch: none (the loop is not a number)"},
+        // The loop is read as "Save" reads it.
+        {"1100", " $0", "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic "},
+        {"1100", "+0x3", "Pitch: none (the loop repeats one bit value)"},
+        {"1100", "0 ", "Pitch: none (the loop is not a number)"},
         {"", "0", "Pitch: none (no bits)"},
         // A line break is two characters of the text; "10" from bit 2 on, 41 + 21 samples.
         {"1\n10", "3", "Pitch: 711.3 Hz, F5 +32 cents; strongest harmonic 1 (711 Hz)"},
