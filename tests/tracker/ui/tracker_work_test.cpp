@@ -184,7 +184,7 @@ void Key(QWidget* focus, QKeyCombination key) {
 
 }  // namespace
 
-class TrackerDocumentTest : public QObject {
+class TrackerWorkTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -483,8 +483,8 @@ class TrackerDocumentTest : public QObject {
 
 int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
-  tonvar::tracker::TrackerDocumentTest test;
+  tonvar::tracker::TrackerWorkTest test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tracker_document_test.moc"
+#include "tracker_work_test.moc"
