@@ -1,10 +1,12 @@
 // The undo history of the tracker's document. A step holds the whole of what it changed, as it
-// was before and after, and where the musician was at either end: undo sets the state before,
-// redo the state after, so a step may be run again without harm.
+// was before and after: undo sets the state before, redo the state after, so a step may be run
+// again without harm. A step that changed cells also holds where the musician was at either
+// end, so that undo and redo can put the cursor back with the cells.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -63,8 +65,8 @@ using EditState = std::variant<PatternState, OrderListState, TempoState, SampleS
 struct EditStep {
   EditState before;
   EditState after;
-  EditPlace placeBefore;
-  EditPlace placeAfter;
+  std::optional<EditPlace> placeBefore = std::nullopt;
+  std::optional<EditPlace> placeAfter = std::nullopt;
 };
 
 // A sample number typed digit by digit is one step: each further digit joins the step of the

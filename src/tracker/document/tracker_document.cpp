@@ -71,45 +71,45 @@ bool TrackerDocument::CommitPatternEdit(const PatternCells& before, EditPlace pl
   return true;
 }
 
-int TrackerDocument::AddEntry(int selected, int pattern, EditPlace place) {
+int TrackerDocument::AddEntry(int selected, int pattern) {
   std::vector<int> entries = state_.song.orderList;
   const int index = AddOrderEntry(entries, selected, pattern);
   std::vector<int> before = state_.song.orderList;
   const OrderListEdit edit{OrderListEdit::Kind::kInsert, index, index};
   ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
-  CommitOrderList(std::move(before), edit, place);
+  CommitOrderList(std::move(before), edit);
   return index;
 }
 
-std::optional<int> TrackerDocument::DeleteEntry(int selected, EditPlace place) {
+std::optional<int> TrackerDocument::DeleteEntry(int selected) {
   std::vector<int> entries = state_.song.orderList;
   const std::optional<int> removed = DeleteOrderEntry(entries, selected);
   if (!removed) return removed;
   std::vector<int> before = state_.song.orderList;
   const OrderListEdit edit{OrderListEdit::Kind::kRemove, selected, selected};
   ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
-  CommitOrderList(std::move(before), edit, place);
+  CommitOrderList(std::move(before), edit);
   return removed;
 }
 
 void TrackerDocument::MoveEntry(int from, int to) {
   std::vector<int> entries = state_.song.orderList;
   MoveOrderEntry(entries, from, to);
+  if (from == to) return;
   ChangeOrderList({OrderListEdit::Kind::kMove, from, to},
                   [&] { state_.song.orderList = std::move(entries); });
 }
 
-bool TrackerDocument::CommitEntryMove(int from, int to, EditPlace place) {
+bool TrackerDocument::CommitEntryMove(int from, int to) {
   std::vector<int> before = state_.song.orderList;
   MoveOrderEntry(before, to, from);
-  return CommitOrderList(std::move(before), {OrderListEdit::Kind::kMove, from, to}, place);
+  return CommitOrderList(std::move(before), {OrderListEdit::Kind::kMove, from, to});
 }
 
-bool TrackerDocument::CommitOrderList(std::vector<int> before, const OrderListEdit& edit,
-                                      EditPlace place) {
+bool TrackerDocument::CommitOrderList(std::vector<int> before, const OrderListEdit& edit) {
   if (before == state_.song.orderList) return false;
   Record({OrderListState{std::move(before), edit.Inverse()},
-          OrderListState{state_.song.orderList, edit}, place, place});
+          OrderListState{state_.song.orderList, edit}});
   return true;
 }
 
@@ -117,28 +117,28 @@ int TrackerDocument::SetTempo(int tempo) {
   return tonvar::SetTempo(state_.song, tempo);
 }
 
-bool TrackerDocument::CommitTempo(int before, EditPlace place) {
+bool TrackerDocument::CommitTempo(int before) {
   if (before == state_.song.tempo) return false;
-  Record({TempoState{before}, TempoState{state_.song.tempo}, place, place});
+  Record({TempoState{before}, TempoState{state_.song.tempo}});
   return true;
 }
 
-void TrackerDocument::StoreSample(int index, SmpRec sample, EditPlace place) {
+void TrackerDocument::StoreSample(int index, SmpRec sample) {
   SmpRec before = tonvar::StoreSample(state_.bank, index, std::move(sample));
   SampleState was{index, std::move(before)};
   SampleState now{index, state_.bank[index]};
-  if (!(was == now)) Record({std::move(was), std::move(now), place, place});
+  if (!(was == now)) Record({std::move(was), std::move(now)});
   WriteBank();
 }
 
 std::optional<EditPlace> TrackerDocument::UndoPlace() const {
   const EditStep* step = history_.NextUndo();
-  return step ? std::optional(step->placeBefore) : std::nullopt;
+  return step ? step->placeBefore : std::nullopt;
 }
 
 std::optional<EditPlace> TrackerDocument::RedoPlace() const {
   const EditStep* step = history_.NextRedo();
-  return step ? std::optional(step->placeAfter) : std::nullopt;
+  return step ? step->placeAfter : std::nullopt;
 }
 
 void TrackerDocument::Undo() {

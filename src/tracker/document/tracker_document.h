@@ -71,24 +71,25 @@ class TrackerDocument {
                          Typing typing = Typing::kNone);
 
   // "add": puts pattern in before entry selected, or at the end for -1; returns its index.
-  int AddEntry(int selected, int pattern, EditPlace place);
+  int AddEntry(int selected, int pattern);
   // "del": takes entry selected out and returns its pattern; nothing happens for -1.
-  std::optional<int> DeleteEntry(int selected, EditPlace place);
+  std::optional<int> DeleteEntry(int selected);
   // Moves an entry without a step: a drag in progress, which CommitEntryMove records.
   void MoveEntry(int from, int to);
   // Records that the entry now at to came from from, whatever way it took, as one step.
-  bool CommitEntryMove(int from, int to, EditPlace place);
+  bool CommitEntryMove(int from, int to);
 
   // Sets the tempo without a step (a slider drag in progress) and returns the one before.
   int SetTempo(int tempo);
   // Records the change from the tempo before to the one now as one step.
-  bool CommitTempo(int before, EditPlace place);
+  bool CommitTempo(int before);
 
   // Stores a sample edited by the musician as one step and writes the bank file. A failed
   // write keeps the edit, marks the bank unsaved and is raised.
-  void StoreSample(int index, SmpRec sample, EditPlace place);
+  void StoreSample(int index, SmpRec sample);
 
-  // Where the next undo or redo puts the musician, or nothing when there is no step.
+  // Where the next undo or redo puts the musician back with the cells; nothing for a step
+  // that changed no cells, or when there is no step.
   std::optional<EditPlace> UndoPlace() const;
   std::optional<EditPlace> RedoPlace() const;
   // Sets the state before or after the step. A bank that cannot be written back is raised
@@ -124,7 +125,7 @@ class TrackerDocument {
   void Record(EditStep step, Typing typing = Typing::kNone);
   void Apply(const EditState& state);
   void ChangeOrderList(const OrderListEdit& edit, const std::function<void()>& change);
-  bool CommitOrderList(std::vector<int> before, const OrderListEdit& edit, EditPlace place);
+  bool CommitOrderList(std::vector<int> before, const OrderListEdit& edit);
   void WriteBank();
 
   TrackerState state_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ std::string Differs(const Snapshot& a, const Snapshot& b) {
 struct EditCase {
   const char* name;
   std::function<void(TrackerDocument&)> edit;
+  friend void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 };
 
 PatternClipboard ChannelOf(const TrackerDocument& doc, int pattern, int block) {
@@ -116,24 +118,24 @@ const EditCase kEdits[] = {
        doc.WriteCell(kPlace, 1, kPlace, Typing::kFirstDigit);
        doc.WriteCell(kPlace, 12, kPlace, Typing::kFurtherDigit);
      }},
-    {"add", [](TrackerDocument& doc) { doc.AddEntry(1, 2, kPlace); }},
-    {"delete", [](TrackerDocument& doc) { doc.DeleteEntry(2, kPlace); }},
+    {"add", [](TrackerDocument& doc) { doc.AddEntry(1, 2); }},
+    {"delete", [](TrackerDocument& doc) { doc.DeleteEntry(2); }},
     {"order drag",
      [](TrackerDocument& doc) {
        doc.MoveEntry(0, 2);
        doc.MoveEntry(2, 3);
-       doc.CommitEntryMove(0, 3, kPlace);
+       doc.CommitEntryMove(0, 3);
      }},
     {"tempo drag",
      [](TrackerDocument& doc) {
        const int before = doc.SetTempo(10);
        doc.SetTempo(40);
        doc.SetTempo(25);
-       doc.CommitTempo(before, kPlace);
+       doc.CommitTempo(before);
      }},
     {"stored sample",
      [](TrackerDocument& doc) {
-       doc.StoreSample(5, {"1010", 1}, kPlace);
+       doc.StoreSample(5, {"1010", 1});
      }},
 };
 
@@ -183,22 +185,22 @@ TEST(TrackerDocument, EditsThatChangeNothingAreNoStep) {
        [](TrackerDocument& doc) {
          doc.WriteCell({2, {1, 3}}, 4, kPlace);
        }},
-      {"delete without a selection", [](TrackerDocument& doc) { doc.DeleteEntry(-1, kPlace); }},
+      {"delete without a selection", [](TrackerDocument& doc) { doc.DeleteEntry(-1); }},
       {"drag back to the start",
        [](TrackerDocument& doc) {
          doc.MoveEntry(1, 3);
          doc.MoveEntry(3, 1);
-         doc.CommitEntryMove(1, 1, kPlace);
+         doc.CommitEntryMove(1, 1);
        }},
       {"tempo back where it was",
        [](TrackerDocument& doc) {
          const int before = doc.SetTempo(30);
          doc.SetTempo(0);
-         doc.CommitTempo(before, kPlace);
+         doc.CommitTempo(before);
        }},
       {"sample stored as it was",
        [](TrackerDocument& doc) {
-         doc.StoreSample(5, {"1100", 3}, kPlace);
+         doc.StoreSample(5, {"1100", 3});
        }},
   };
   for (const EditCase& c : cases) {
@@ -210,27 +212,27 @@ TEST(TrackerDocument, EditsThatChangeNothingAreNoStep) {
   }
 }
 
-// Undo puts the musician back where the step began, redo where it ended.
-TEST(TrackerDocument, UndoAndRedoPutTheMusicianBackWhereTheEditWas) {
+// Undo puts the cursor back where a step changed cells, redo where it ended; other steps
+// have no place.
+TEST(TrackerDocument, UndoAndRedoPutTheCursorBackWithTheCells) {
   Document d;
   const EditPlace written{4, {1, 7}};
   const EditPlace nextRow{4, {1, 8}};
-  const EditPlace elsewhere{9, {3, 60}};
   d.doc.WriteCell(written, 6, nextRow);
   d.doc.SetTempo(20);
-  d.doc.CommitTempo(0, elsewhere);
-  EXPECT_EQ(d.doc.RedoPlace(), std::nullopt);
-
-  EXPECT_EQ(d.doc.UndoPlace(), elsewhere);
+  d.doc.CommitTempo(0);
+  ASSERT_NE(d.doc.History().NextUndo(), nullptr);
+  EXPECT_EQ(d.doc.UndoPlace(), std::nullopt);
   d.doc.Undo();
   EXPECT_EQ(d.doc.UndoPlace(), written);
   d.doc.Undo();
   EXPECT_EQ(d.doc.Song().patterns.Cell(4, 1, 7), 0);
-  EXPECT_EQ(d.doc.UndoPlace(), std::nullopt);
+  EXPECT_EQ(d.doc.History().NextUndo(), nullptr);
   EXPECT_EQ(d.doc.RedoPlace(), nextRow);
   d.doc.Redo();
   EXPECT_EQ(d.doc.Song().patterns.Cell(4, 1, 7), 6);
-  EXPECT_EQ(d.doc.RedoPlace(), elsewhere);
+  ASSERT_NE(d.doc.History().NextRedo(), nullptr);
+  EXPECT_EQ(d.doc.RedoPlace(), std::nullopt);
 }
 
 // "1" then "2" in one cell is 12 in one step; anything between starts a step of its own.
@@ -251,7 +253,7 @@ TEST(TrackerDocument, DigitsTypedIntoOneCellAreOneStep) {
       {"another edit",
        [](TrackerDocument& doc) {
          doc.SetTempo(5);
-         doc.CommitTempo(0, kPlace);
+         doc.CommitTempo(0);
          return kPlace;
        },
        3},
@@ -277,7 +279,7 @@ TEST(TrackerDocument, SavesAndLoadsTheModule) {
   TempDir dir;
   TrackerDocument doc;
   EXPECT_EQ(doc.Title(), "Tonvar Tracker - untitled");
-  doc.AddEntry(-1, 6, kPlace);
+  doc.AddEntry(-1, 6);
   doc.WriteCell(kPlace, 4, kPlace);
   EXPECT_EQ(doc.Title(), "Tonvar Tracker - untitled *");
   std::filesystem::create_directory("songs");
@@ -463,13 +465,13 @@ TEST(TrackerDocument, MayDiscardAsksAboutWhatWouldBeLost) {
   for (const auto& c : cases) {
     Document d;
     if (c.named) d.doc.SaveAs("song.tnv");
-    if (c.songChanged) d.doc.AddEntry(-1, 1, kPlace);
+    if (c.songChanged) d.doc.AddEntry(-1, 1);
     // Without its file, a written bank shows.
     std::filesystem::remove(kSamplesFileName);
     if (c.bankUnsaved) {
       // A bank edit whose write failed: the folder held a directory in the file's place.
       std::filesystem::create_directory(kSamplesFileName);
-      EXPECT_THROW(d.doc.StoreSample(5, {"10", 0}, kPlace), InOutError);
+      EXPECT_THROW(d.doc.StoreSample(5, {"10", 0}), InOutError);
       std::filesystem::remove(kSamplesFileName);
     }
     const auto songFile = [&] { return c.named ? "song.tnv" : c.saveName.value_or("none"); };
@@ -497,7 +499,7 @@ TEST(TrackerDocument, UnwrittenBankKeepsTheEditAndIsMarked) {
   std::filesystem::remove(kSamplesFileName);
   std::filesystem::create_directory(kSamplesFileName);
   try {
-    d.doc.StoreSample(5, {"10", 0}, kPlace);
+    d.doc.StoreSample(5, {"10", 0});
     ADD_FAILURE() << "the write did not fail";
   } catch (const InOutError& error) {
     EXPECT_STREQ(error.what(), "File access denied");
@@ -539,16 +541,12 @@ TEST(TrackerDocument, OrderListViewIsToldOfEachChange) {
     std::vector<int> entries;
     std::vector<OrderListEdit> heard;
   } cases[] = {
-      {[](TrackerDocument& doc) { doc.AddEntry(1, 4, kPlace); },
-       {3, 4, 5, 7, 9},
-       {{Kind::kInsert, 1, 1}}},
-      {[](TrackerDocument& doc) { doc.DeleteEntry(3, kPlace); },
-       {3, 4, 5, 9},
-       {{Kind::kRemove, 3, 3}}},
+      {[](TrackerDocument& doc) { doc.AddEntry(1, 4); }, {3, 4, 5, 7, 9}, {{Kind::kInsert, 1, 1}}},
+      {[](TrackerDocument& doc) { doc.DeleteEntry(3); }, {3, 4, 5, 9}, {{Kind::kRemove, 3, 3}}},
       {[](TrackerDocument& doc) {
          doc.MoveEntry(0, 2);
          doc.MoveEntry(2, 3);
-         doc.CommitEntryMove(0, 3, kPlace);
+         doc.CommitEntryMove(0, 3);
        },
        {4, 5, 9, 3},
        {{Kind::kMove, 0, 2}, {Kind::kMove, 2, 3}}},
