@@ -613,8 +613,13 @@ void TrackerWindow::OnLoadClicked() {
   if (name) OpenModule(*name);
 }
 
+// A gesture under way when the module is replaced ends with it: its step would take the
+// loaded song back to cells of the one before.
 void TrackerWindow::OpenModule(const QString& name) {
   document_.Load(LocalPath(name));
+  editing_.stroke.reset();
+  editing_.orderDrag.reset();
+  editing_.tempoDrag.reset();
   orderListBox->SetItemIndex(-1);
   tempoBar->setValue(document_.Song().tempo);
   patternSelector->setCurrentIndex(0);

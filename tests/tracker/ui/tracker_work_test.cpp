@@ -258,6 +258,17 @@ class TrackerWorkTest : public QObject {
     Click(t.form.loadButton);
     QCOMPARE(t.form.Document().History().Size(), 0);
     QVERIFY(t.song().orderList.empty());
+
+    // A stroke under way ends with the load: its release records no step back to the cells
+    // of the song before.
+    t.form.Editing().currentSample = 5;
+    QTest::mouseClick(t.form.Strip(1), Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::mousePress(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    Key(t.form.Strip(1), Qt::CTRL | Qt::Key_O);
+    QTest::mouseRelease(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(t.form.Document().History().Size(), 0);
+    QCOMPARE(int{t.song().patterns.Cell(0, 0, 1)}, 0);
+    QVERIFY(!t.form.Document().SongModified());
   }
 
   void titleShowsTheModuleAndTheModifiedMark() {
