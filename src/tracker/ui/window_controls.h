@@ -41,7 +41,7 @@ class OrderListModel : public QAbstractListModel, public OrderListListener {
 
   void OrderListChanging(const OrderListEdit& edit) override;
   void OrderListChanged() override;
-  // Runs change, which replaces the song's list as a whole behind the document's back.
+  // Runs change, which sets the song's list directly rather than through the document.
   void Replace(const std::function<void()>& change);
 
  private:
