@@ -90,8 +90,8 @@ class FakeQuestion : public SaveQuestion {
   Answer answer;
   QStringList asked;
 
-  Answer AskToSave(const QString& name) override {
-    asked << name;
+  Answer AskToSave(const std::string& name) override {
+    asked << QString::fromStdString(name);
     return answer;
   }
 };
