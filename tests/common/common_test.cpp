@@ -181,6 +181,19 @@ TEST(ByteReader, ReadsInOrderAndFailsOnAShortInputWithoutMoving) {
   EXPECT_EQ(reader.Take(0).size(), 0u);
 }
 
+TEST(ByteWriter, WritesWhatByteReaderReadsBack) {
+  ByteWriter writer;
+  writer.Text("fmt ").U32(0x0100002A).U16(0x2010).Write(uint8_t{0x30});
+  const std::vector<uint8_t> expected = {'f', 'm', 't', ' ', 0x2A, 0, 0, 1, 0x10, 0x20, 0x30};
+  ASSERT_EQ(writer.Bytes(), expected);
+  ByteReader reader(writer.Bytes());
+  EXPECT_EQ(reader.Text(4), "fmt ");
+  EXPECT_EQ(reader.U32(), 0x0100002Au);
+  EXPECT_EQ(reader.U16(), 0x2010);
+  EXPECT_EQ(reader.Read<uint8_t>(), 0x30);
+  EXPECT_EQ(reader.Remaining(), 0u);
+}
+
 TEST(PreviewPcm, ReadsOnlyThePreviewFormat) {
   using namespace testing;
   const std::string sound = Samples({0, 2000, -3, 7});
