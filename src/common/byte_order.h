@@ -64,14 +64,13 @@ class ByteWriter {
  public:
   template <std::unsigned_integral T>
   ByteWriter& Write(T value) {
-    const auto bytes = LittleEndianBytes(value);
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    for (uint8_t byte : LittleEndianBytes(value)) bytes_.push_back(byte);
     return *this;
   }
   ByteWriter& U16(uint16_t value) { return Write(value); }
   ByteWriter& U32(uint32_t value) { return Write(value); }
   ByteWriter& Text(std::string_view text) {
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    for (char c : text) bytes_.push_back(static_cast<uint8_t>(c));
     return *this;
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tracker/engine/bit_clock.h"
+#include "pulse/bit_clock.h"
 #include "tracker/sinks/tape_binary_sink.h"
 #include "tracker/sinks/wav_preview_sink.h"
 

@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tonvar {
+#include "pulse/pulse_format.h"
 
-// The renderer times a 0 bit as 19/44100 s and a 1 bit as 39/44100 s, whichever sink listens.
-constexpr int kSampleRate = 44100;
-constexpr long double kZeroBitSeconds = 19.0L / 44100.0L;
-constexpr long double kOneBitSeconds = 39.0L / 44100.0L;
+namespace tonvar {
 
 // Adds in 80-bit precision and rounds back to a double, as the rows are timed.
 inline void AdvanceClock(double& clock, long double seconds) {

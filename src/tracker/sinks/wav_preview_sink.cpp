@@ -2,28 +2,19 @@
 
 #include <algorithm>
 
-#include "common/byte_order.h"
 #include "common/errors.h"
 
 namespace tonvar {
 
-namespace {
-// The writer stops before the data outgrows the size fields.
-std::array<uint8_t, 4> SizeField(uint64_t value) {
-  return LittleEndianBytes(static_cast<uint32_t>(value));
-}
-}  // namespace
-
 void WavPreviewSink::Open() {
   file_.Create(path_);
   dataBytes_ = 0;
-  file_.Append(kWavHeaderTemplate);
+  file_.Append(PreviewWavHeader(kPlaceholderDataBytes));
 }
 
+// The writer stops before the data outgrows the size fields.
 void WavPreviewSink::Close() {
-  uint64_t size = file_.Size();
-  file_.WriteAt(kDataSizeOffset, SizeField(size - kWavHeaderSize));
-  file_.WriteAt(kRiffSizeOffset, SizeField(size - 8));
+  file_.WriteAt(0, PreviewWavHeader(static_cast<uint32_t>(file_.Size() - kWavHeaderSize)));
   file_.Close();
 }
 
