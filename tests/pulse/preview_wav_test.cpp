@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "support/wav_bytes.h"
 
 namespace tonvar {
 namespace {
 
-// The header byte for byte, with the placeholder sizes a writer puts first and with the sizes
-// of an empty and an odd-sized sound; the reader finds the sound behind each.
+// The header byte for byte with the placeholder sizes a writer puts first; the size fields of an
+// empty, a small and the largest sound; and the reader finding the sound behind a header.
 TEST(PreviewWavHeader, IsTheFixedHeaderWithTheSizesFilledIn) {
   const std::vector<uint8_t> placeholder = {
       'R',  'I',  'F',  'F',  0xC4, 0xEA, 0x1A, 0x00,  // 1764036: the data and 36
