@@ -6,7 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 #include "tracker/song/sample_bank.h"
 
 namespace tonvar::cli {
