@@ -11,11 +11,13 @@
 #include "common/byte_order.h"
 #include "common/errors.h"
 #include "support/expect_error.h"
+#include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::PreviewSoundOf;
 using testing::RaisesMessage;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -40,24 +42,6 @@ std::vector<uint8_t> WavOf(const std::string& bits) {
   Put(second, bits.substr(bits.size() / 2));
   second.Close();
   return ReadBytes("out.wav");
-}
-
-// The sound of the bits, built sample by sample: 11 silent and 10 loud samples for a 0, 21 and
-// 20 for a 1.
-std::vector<uint8_t> PulsesOf(const std::string& bits) {
-  std::vector<uint8_t> bytes;
-  auto samples = [&](int count, uint16_t value) {
-    for (int i = 0; i < count; ++i) {
-      bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(value >> 8));
-    }
-  };
-  for (char b : bits) {
-    const int silent = b == '1' ? 21 : 11;
-    samples(silent, 0);
-    samples(silent - 1, 2000);
-  }
-  return bytes;
 }
 
 TEST(WavPreviewWriter, HeaderIsTheTemplateWithSizesFilledIn) {
@@ -97,7 +81,7 @@ TEST(WavPreviewWriter, PulsesAreSilenceThenLevel2000) {
   TempDir dir;
   std::vector<uint8_t> bytes = WavOf("01");
   std::vector<uint8_t> data(bytes.begin() + 44, bytes.end());
-  const std::vector<uint8_t> expected = PulsesOf("01");
+  const std::vector<uint8_t> expected = PreviewSoundOf("01");
   EXPECT_EQ(data, expected) << testing::FirstDifference(data, expected);
   EXPECT_EQ(bytes[44 + 2 * 11], 0xD0);
   EXPECT_EQ(bytes[44 + 2 * 11 + 1], 0x07);
@@ -163,7 +147,7 @@ TEST(WavPreviewWriter, LongRunsCrossTheOutputBufferAndStopAtTheSizeLimit) {
     const bool cut = fits < c.bits.size();
     EXPECT_EQ(error,
               cut ? "The preview is too long for a WAV file (more than 4 GiB of sound)" : "");
-    const std::vector<uint8_t> sound = PulsesOf(c.bits.substr(0, fits));
+    const std::vector<uint8_t> sound = PreviewSoundOf(c.bits.substr(0, fits));
     std::vector<uint8_t> expected =
         PreviewWavHeader(cut ? kPlaceholderDataBytes : static_cast<uint32_t>(sound.size()));
     expected.insert(expected.end(), sound.begin(), sound.end());

@@ -143,18 +143,6 @@ Written RenderTo(const char* file, const SongData& song, const SampleBank& bank,
   return written;
 }
 
-// The sound of the bits as the preview holds it: 11 silent and 10 loud samples for a 0, 21 and
-// 20 for a 1.
-std::vector<uint8_t> PulsesOf(const std::string& bits) {
-  std::vector<uint8_t> bytes;
-  for (char b : bits) {
-    const size_t silent = b == '1' ? 21 : 11;
-    bytes.insert(bytes.end(), 2 * silent, 0);
-    for (size_t i = 1; i < silent; ++i) bytes.insert(bytes.end(), {0xD0, 0x07});
-  }
-  return bytes;
-}
-
 // Both files hold the reference's bits, also when a loop fails or the preview's size limit
 // stops the run: the bit that passes the limit fails, after it was mixed.
 TEST(RendererReference, TheWritersHoldTheBitByBitRenderingAndStopWhereItDoes) {
@@ -177,7 +165,7 @@ TEST(RendererReference, TheWritersHoldTheBitByBitRenderingAndStopWhereItDoes) {
     const Written wav = RenderTo<WavPreviewWriter>("out.wav", song, bank, limit);
     EXPECT_EQ(wav.error,
               cut ? "The preview is too long for a WAV file (more than 4 GiB of sound)" : failure);
-    const std::vector<uint8_t> sound = PulsesOf(whole.bits.substr(0, fits));
+    const std::vector<uint8_t> sound = testing::PreviewSoundOf(whole.bits.substr(0, fits));
     std::vector<uint8_t> expected = PreviewWavHeader(
         cut || whole.failed ? kPlaceholderDataBytes : static_cast<uint32_t>(sound.size()));
     expected.insert(expected.end(), sound.begin(), sound.end());
