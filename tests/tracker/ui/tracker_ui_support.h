@@ -18,8 +18,8 @@
 
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
+#include "pulse/preview_wav.h"
 #include "support/temp_dir.h"
-#include "tracker/sinks/wav_format.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker::testing {
