@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/ui/preview_player.h"
@@ -38,9 +39,9 @@ class ClockPlayer : public tonvar::ui::PreviewPlayer {
 };
 
 // The song is changed for the measurement only: quitting closes the window without a question.
-class DiscardChanges : public tonvar::tracker::SaveQuestion {
+class DiscardChanges : public tonvar::SaveQuestion {
  public:
-  Answer AskToSave(const QString&) override { return Answer::Discard; }
+  Answer AskToSave(const std::string&) override { return Answer::Discard; }
 };
 
 // The row framed in white in a strip, or -1.
@@ -54,16 +55,16 @@ int FramedRow(const QImage& strip) {
 
 class PaintWatch : public QObject {
  public:
-  PaintWatch(tonvar::tracker::TForm1& form, const ClockPlayer& player,
+  PaintWatch(tonvar::tracker::TrackerWindow& window, const ClockPlayer& player,
              const tonvar::RenderReport& report)
-      : form_(form), player_(player), report_(report) {}
+      : window_(window), player_(player), report_(report) {}
   std::vector<double> lagsMs;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     const std::optional<qint64> played = player_.PlayedUSecs();
-    const int row = FramedRow(form_.Image1->Image());
+    const int row = FramedRow(window_.Strip(1)->Image());
     if (!played || row < 0) return false;
     const uint64_t loop = (report_.previewBytes - 44) / 2;
     const double at = static_cast<double>(*played) * 44.1 / 1000.0;
@@ -76,7 +77,7 @@ class PaintWatch : public QObject {
   }
 
  private:
-  tonvar::tracker::TForm1& form_;
+  tonvar::tracker::TrackerWindow& window_;
   const ClockPlayer& player_;
   const tonvar::RenderReport& report_;
 };
@@ -87,23 +88,23 @@ int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
   ClockPlayer player;
   DiscardChanges discard;
-  tonvar::tracker::TForm1 form(player, nullptr, &discard);
-  form.show();
+  tonvar::tracker::TrackerWindow window(player, nullptr, &discard);
+  window.show();
   QTimer::singleShot(200, [&] {
-    tonvar::TrackerState& state = form.State();
+    tonvar::TrackerState& state = window.Document().State();
     for (int row = 0; row < 64; ++row) state.song.patterns.Cell(0, row % 4, row) = 1 + row % 7;
     state.song.tempo = 0;
-    form.Button3->click();
+    window.playPatternButton->click();
   });
   // The report the window follows, rendered again from the same song for the row starts.
   tonvar::RenderReport report;
-  PaintWatch watch(form, player, report);
+  PaintWatch watch(window, player, report);
   QTimer::singleShot(250, [&] {
     auto copy = std::make_unique<tonvar::TrackerState>();
-    copy->song = form.State().song;
-    copy->bank = form.State().bank;
+    copy->song = window.Document().State().song;
+    copy->bank = window.Document().State().bank;
     report = tonvar::PlayPattern(*copy, 0, "cursor_timing.wav");
-    form.Image1->installEventFilter(&watch);
+    window.Strip(1)->installEventFilter(&watch);
   });
   QTimer::singleShot(5250, &app, &QCoreApplication::quit);
   app.exec();

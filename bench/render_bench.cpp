@@ -9,22 +9,10 @@
 
 #include "common/output_file.h"
 #include "tracker/engine/engine_operations.h"
-#include "tracker/engine/renderer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class CountingSink : public tonvar::BitSink {
- public:
-  void Open() override {}
-  void EmitZero(double& clock) override {
-    ++bits, tonvar::AdvanceClock(clock, tonvar::kZeroBitStep);
-  }
-  void EmitOne(double& clock) override { ++bits, tonvar::AdvanceClock(clock, tonvar::kOneBitStep); }
-  void Close() override {}
-  uint64_t bits = 0;
-};
 
 void FillSong(tonvar::TrackerState& state) {
   for (int i = 0; i < tonvar::kSampleCount; ++i) {
@@ -63,14 +51,11 @@ int main(int argc, char** argv) {
   tonvar::TrackerState state;
   FillSong(state);
 
-  CountingSink counter;
-  tonvar::ResetChannels(state.channels);
-  for (int pattern : state.song.orderList)
-    tonvar::RenderPattern(state.song, state.bank, state.channels, counter, pattern);
-  const double bits = static_cast<double>(counter.bits);
-
-  const double wavSeconds = Best(runs, folder / "bench-preview.wav",
-                                 [&] { tonvar::PlaySong(state, 0, folder / "bench-preview.wav"); });
+  uint64_t renderedBits = 0;
+  const double wavSeconds = Best(runs, folder / "bench-preview.wav", [&] {
+    renderedBits = tonvar::PlaySong(state, 0, folder / "bench-preview.wav").bits;
+  });
+  const double bits = static_cast<double>(renderedBits);
   const auto wavBytes = std::filesystem::file_size(folder / "bench-preview.wav");
   const double tapeSeconds = Best(runs, folder / "bench-tape.bin",
                                   [&] { tonvar::MakeBinary(state, 0, folder / "bench-tape.bin"); });

@@ -17,11 +17,11 @@ namespace {
 
 class FirstDrawnPaint : public QObject {
  public:
-  explicit FirstDrawnPaint(tonvar::tracker::TForm1& form) : form_(form) {}
+  explicit FirstDrawnPaint(tonvar::tracker::TrackerWindow& window) : window_(window) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && form_.ComboBox1->count() > 0 && !seen_) {
+    if (event->type() == QEvent::Paint && window_.patternSelector->count() > 0 && !seen_) {
       seen_ = true;
       // After this paint has been handled and flushed to the display.
       QTimer::singleShot(0, [] {
@@ -36,7 +36,7 @@ class FirstDrawnPaint : public QObject {
   }
 
  private:
-  tonvar::tracker::TForm1& form_;
+  tonvar::tracker::TrackerWindow& window_;
   bool seen_ = false;
 };
 
@@ -45,9 +45,9 @@ class FirstDrawnPaint : public QObject {
 int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
   tonvar::ui::LoopedWavPlayer player;
-  tonvar::tracker::TForm1 form1(player);
-  FirstDrawnPaint watch(form1);
-  form1.Image4->installEventFilter(&watch);
-  form1.show();
+  tonvar::tracker::TrackerWindow window(player);
+  FirstDrawnPaint watch(window);
+  window.Strip(4)->installEventFilter(&watch);
+  window.show();
   return app.exec();
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (finder)
     window = std::make_unique<tonvar::notefinder::FinderWindow>(player);
   else
-    window = std::make_unique<tonvar::tracker::TForm1>(player);
+    window = std::make_unique<tonvar::tracker::TrackerWindow>(player);
   window->show();
   QTimer::singleShot(200, [&] {
     WritePreview();

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "notefinder/analysis/analysis_generator.h"
-#include "notefinder/analysis/loop_series.h"
-#include "tracker/sinks/bit_sink.h"
+#include "pulse/loop_series.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 #include "tracker/song/sample_bank.h"
 
 namespace tonvar::cli {

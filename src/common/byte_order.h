@@ -1,5 +1,6 @@
-// Little-endian numbers in byte buffers, as every binary file of the programs stores them, and
-// a cursor that reads a buffer front to back and fails in one place when it runs short.
+// Little-endian numbers in byte buffers, as every binary file of the programs stores them, a
+// cursor that reads a buffer front to back and fails in one place when it runs short, and its
+// counterpart that writes one, so that a layout is written by the calls it is read by.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 
@@ -55,6 +57,27 @@ class ByteReader {
  private:
   std::span<const uint8_t> bytes_;
   size_t position_ = 0;
+};
+
+// Appends fields in the order ByteReader takes them back.
+class ByteWriter {
+ public:
+  template <std::unsigned_integral T>
+  ByteWriter& Write(T value) {
+    for (uint8_t byte : LittleEndianBytes(value)) bytes_.push_back(byte);
+    return *this;
+  }
+  ByteWriter& U16(uint16_t value) { return Write(value); }
+  ByteWriter& U32(uint32_t value) { return Write(value); }
+  ByteWriter& Text(std::string_view text) {
+    for (char c : text) bytes_.push_back(static_cast<uint8_t>(c));
+    return *this;
+  }
+
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
 };
 
 }  // namespace tonvar

@@ -12,14 +12,12 @@
 #include "common/file_access.h"
 #include "common/folder_swap.h"
 #include "common/output_file.h"
-#include "common/preview_wav.h"
 #include "common/text_convert.h"
 #include "common/text_lines.h"
 #include "common/work_names.h"
 #include "support/expect_error.h"
 #include "support/special_files.h"
 #include "support/temp_dir.h"
-#include "support/wav_bytes.h"
 
 namespace tonvar {
 namespace {
@@ -231,44 +229,17 @@ TEST(ByteReader, ReadsInOrderAndFailsOnAShortInputWithoutMoving) {
   EXPECT_EQ(reader.Take(0).size(), 0u);
 }
 
-TEST(PreviewPcm, ReadsOnlyThePreviewFormat) {
-  using namespace testing;
-  const std::string sound = Samples({0, 2000, -3, 7});
-  struct Case {
-    const char* name;
-    std::string file;
-    bool playable;
-    std::string pcm;
-  };
-  const Case cases[] = {
-      {"preview", PreviewWav({0, 2000, -3, 7}), true, sound},
-      {"chunk before fmt, odd padding",
-       Riff(Chunk("LIST", "abc") + FmtChunk({}) + Chunk("data", sound)), true, sound},
-      {"data claims more than the file holds",
-       Riff(FmtChunk({})) + "data" + std::string("\x10\0\0\0", 4) + sound, true, sound},
-      {"odd data byte dropped", Riff(FmtChunk({}) + Chunk("data", sound + "x")), true, sound},
-      {"empty data", PreviewWav({}), true, ""},
-      {"stereo", Riff(FmtChunk({.channels = 2}) + Chunk("data", sound)), false, ""},
-      {"8 bit", Riff(FmtChunk({.bits = 8}) + Chunk("data", sound)), false, ""},
-      {"22050 Hz", Riff(FmtChunk({.rate = 22050}) + Chunk("data", sound)), false, ""},
-      {"float", Riff(FmtChunk({.format = 3}) + Chunk("data", sound)), false, ""},
-      {"data before fmt", Riff(Chunk("data", sound) + FmtChunk({})), false, ""},
-      {"no data", Riff(FmtChunk({})), false, ""},
-      {"chunk longer than the file", Riff(FmtChunk({})) + "LIST\x40\0\0\0" + sound, false, ""},
-      {"not RIFF", "RIFX" + PreviewWav({1}).substr(4), false, ""},
-      {"not WAVE", PreviewWav({1}).replace(8, 4, "AVI "), false, ""},
-      {"text file", "0\r\n10,0\r\n", false, ""},
-      {"empty file", "", false, ""},
-      {"cut inside fmt", PreviewWav({1}).substr(0, 30), false, ""},
-  };
-  for (const Case& c : cases) {
-    const auto pcm =
-        PreviewPcm(std::span(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size()));
-    ASSERT_EQ(pcm.has_value(), c.playable) << c.name;
-    if (pcm) {
-      EXPECT_EQ(std::string(pcm->begin(), pcm->end()), c.pcm) << c.name;
-    }
-  }
+TEST(ByteWriter, WritesWhatByteReaderReadsBack) {
+  ByteWriter writer;
+  writer.Text("fmt ").U32(0x0100002A).U16(0x2010).Write(uint8_t{0x30});
+  const std::vector<uint8_t> expected = {'f', 'm', 't', ' ', 0x2A, 0, 0, 1, 0x10, 0x20, 0x30};
+  ASSERT_EQ(writer.Bytes(), expected);
+  ByteReader reader(writer.Bytes());
+  EXPECT_EQ(reader.Text(4), "fmt ");
+  EXPECT_EQ(reader.U32(), 0x0100002Au);
+  EXPECT_EQ(reader.U16(), 0x2010);
+  EXPECT_EQ(reader.Read<uint8_t>(), 0x30);
+  EXPECT_EQ(reader.Remaining(), 0u);
 }
 
 std::string ReadFailure(const std::filesystem::path& path, size_t limit) {

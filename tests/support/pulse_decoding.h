@@ -1,5 +1,6 @@
-// Reads a preview WAV's pulses back into bits, and packs bits as the binary compiler does, so
-// that tests can check that both outputs carry the same stream.
+// Reads a preview WAV's pulses back into bits, builds the preview's sound of bits, and packs
+// bits as the binary compiler does, so that tests can check what both outputs carry, built
+// here sample by sample and bit by bit rather than by the writers' own tables.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,18 @@ inline std::string BitsOfWav(const std::vector<uint8_t>& wav) {
       return bits + "?";
   }
   return bits;
+}
+
+// The preview's sample bytes of a bit text: 11 silent and 10 loud samples (2000) for a '0', 21
+// and 20 for a '1'.
+inline std::vector<uint8_t> PreviewSoundOf(const std::string& bits) {
+  std::vector<uint8_t> bytes;
+  for (char b : bits) {
+    const size_t silent = b == '1' ? 21 : 11;
+    bytes.insert(bytes.end(), 2 * silent, 0);
+    for (size_t i = 1; i < silent; ++i) bytes.insert(bytes.end(), {0xD0, 0x07});
+  }
+  return bytes;
 }
 
 // The bits eight to a byte, earliest first, with the compiler's tail of nine 0 bits.

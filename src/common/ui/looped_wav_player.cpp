@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "common/preview_wav.h"
+#include "pulse/preview_wav.h"
 
 namespace tonvar::ui {
 

@@ -18,9 +18,6 @@ class RetainedImage : public QWidget {
   QImage& Image() { return image_; }
   const QImage& Image() const { return image_; }
 
-  // A small integer state that the owner keeps with the control; -1 means idle.
-  int tag = -1;
-
  signals:
   void MousePressed(Qt::MouseButton button, QPoint position);
   void MouseMoved(QPoint position);

@@ -11,10 +11,10 @@
 
 #include "common/folder_swap.h"
 #include "common/output_file.h"
-#include "notefinder/analysis/loop_series.h"
 #include "common/text_convert.h"
-#include "tracker/sinks/bit_sink.h"
-#include "tracker/sinks/wav_format.h"
+#include "pulse/loop_pitch.h"
+#include "pulse/loop_series.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 
@@ -23,6 +23,8 @@ namespace {
 // Harmonics of a loop lie 44100 / N Hz apart; with N below 44100 two of them never round to
 // the same whole Hz, so every spectrum value belongs to at most one harmonic.
 static_assert(kMaxCandidateBits * kOnePulse.Samples() < kSampleRate);
+// The pitch line's strongest harmonic is then the strongest peak the database lists.
+static_assert(kPitchBandTopHz == kAnalysedBandTop);
 
 // cos and sin of 2 pi m / n for m = 0..n-1. Loops of one length and number of ones share a
 // length, so a few hundred tables serve all candidates.

@@ -6,7 +6,7 @@
 //
 // Model: the candidate's bits looped forever with the preview pulses (a '0' is 11 samples of
 // silence then 10 at the pulse level, a '1' is 21 then 20, at 44100 Hz), so the finder predicts
-// what both programs play; the series and its pieces are in loop_series.h. One loop of N
+// what both programs play; the series and its pieces are in pulse/loop_series.h. One loop of N
 // samples has harmonics at h * 44100 / N Hz; a harmonic's amplitude is that of its sinusoid,
 // 2/N times the magnitude of the loop's exact discrete Fourier coefficient, in sample units.
 // Only the band 1..1023 Hz (after rounding to whole Hz, halves to even) is kept, the band the

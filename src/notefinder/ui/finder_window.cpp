@@ -13,8 +13,7 @@
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
-#include "tracker/sinks/wav_format.h"
-#include "tracker/sinks/wav_preview_sink.h"
+#include "pulse/wav_preview_writer.h"
 
 namespace tonvar::notefinder {
 

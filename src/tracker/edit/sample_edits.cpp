@@ -32,6 +32,14 @@ int32_t LoopFromText(std::string_view text) {
   return StrToIntOrHex(text);
 }
 
+std::optional<int32_t> TypedLoop(std::string_view text) {
+  try {
+    return LoopFromText(text);
+  } catch (const ConvertError&) {
+    return std::nullopt;
+  }
+}
+
 std::string CleanSampleText(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};

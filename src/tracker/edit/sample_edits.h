@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace tonvar {
 // An integer as users type it: blanks before it, a sign, then decimal digits, or hexadecimal
 // digits behind "$" or "0x". Otherwise "'%s' is not a valid integer value".
 int32_t LoopFromText(std::string_view text);
+// The same reading for a loop that is still being typed: nothing where LoopFromText refuses.
+std::optional<int32_t> TypedLoop(std::string_view text);
 
 // A typed or pasted bit text as a sample keeps it: without the blanks around it (a loop copied
 // from a list comes with its indent). Anything else in it that is not 0 or 1 is an Error: a

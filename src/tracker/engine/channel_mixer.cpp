@@ -14,14 +14,15 @@ void ResetChannels(ChannelSet& channels) {
   for (int channel = 0; channel < kChannelCount; ++channel) SetChannel(channels, channel, 0);
 }
 
-bool MixBit(ChannelSet& channels, const SampleBank& bank) {
+bool MixBit(ChannelSet& channels, const SampleBank& bank, ChannelMask audible) {
   bool bit = false;
-  for (const ChannelState& state : channels) {
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    const ChannelState& state = channels[static_cast<size_t>(channel)];
     if (state.sample >= kSampleCount) throw RangeError();
     const std::string& data = bank.samples[state.sample].Data;
     if (state.position < 0 || static_cast<size_t>(state.position) >= data.size())
       throw RangeError();
-    bit ^= data[static_cast<size_t>(state.position)] == '1';
+    bit ^= ((audible >> channel) & 1) && data[static_cast<size_t>(state.position)] == '1';
   }
   for (ChannelState& state : channels) {
     const SmpRec& sample = bank.samples[state.sample];

@@ -1,26 +1,26 @@
 #include "tracker/engine/engine_operations.h"
 
+#include <span>
 #include <vector>
 
-#include "tracker/sinks/wav_preview_sink.h"
+#include "pulse/pulse_format.h"
+#include "pulse/wav_preview_writer.h"
 
 namespace tonvar {
 
-void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
-                    RenderTally* tally, ChannelMask audible) {
-  sink.Open();
-  try {
-    ResetChannels(state.channels);
-    for (int pattern : patterns)
-      RenderPattern(state.song, state.bank, state.channels, sink, pattern, tally, audible);
-  } catch (...) {
-    sink.Abandon();
-    throw;
-  }
-  sink.Close();
-}
-
 namespace {
+
+// Resets the channels, renders the patterns in order and closes the writer. Channel samples and
+// positions carry over from pattern to pattern. On an error the writer is dropped unclosed,
+// which keeps what it wrote.
+template <class Writer>
+void RenderPatterns(TrackerState& state, Writer& writer, std::span<const int> patterns,
+                    RenderTally* tally, ChannelMask audible = kAllChannels) {
+  ResetChannels(state.channels);
+  for (int pattern : patterns)
+    RenderPattern(state.song, state.bank, state.channels, writer, pattern, tally, audible);
+  writer.Close();
+}
 
 // The patterns a request names, with the order list entry of each (-1 for a single one).
 struct Playlist {
@@ -41,8 +41,6 @@ std::optional<Playlist> PlaylistOf(const TrackerState& state, const RenderReques
 
 constexpr uint64_t kZeroSamples = kZeroPulse.Samples();
 constexpr uint64_t kExtraOneSamples = kOnePulse.Samples() - kZeroPulse.Samples();
-// TapeBinarySink::Close appends nine 0 bits; whole bytes only reach the file.
-constexpr uint64_t kTapeTailBits = 9;
 
 uint64_t PreviewSamples(uint64_t bits, uint64_t oneBits) {
   return bits * kZeroSamples + oneBits * kExtraOneSamples;
@@ -53,7 +51,8 @@ void FillReport(RenderReport& report, const Playlist& list, const std::vector<Ro
   report.bits = tally.bits;
   report.oneBits = tally.oneBits;
   const uint64_t zeroBits = tally.bits - tally.oneBits;
-  report.seconds = static_cast<double>((zeroBits * 19 + tally.oneBits * 39)) / kSampleRate;
+  report.seconds =
+      static_cast<double>(zeroBits * kZeroBitTicks + tally.oneBits * kOneBitTicks) / kSampleRate;
   report.rows.reserve(marks.size());
   for (size_t i = 0; i < marks.size(); ++i) {
     const RowMark& mark = marks[i];
@@ -104,9 +103,10 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
     }
   };
   if (request.preview) {
-    WavPreviewSink wav(*request.preview);
-    pass("preview", *request.preview, tally,
-         [&] { RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible); });
+    pass("preview", *request.preview, tally, [&] {
+      WavPreviewWriter wav(*request.preview);
+      RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible);
+    });
     const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
@@ -118,11 +118,13 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
       binaryMarks.reserve(marks.capacity());
     }
     RenderTally& counts = request.preview ? binaryTally : tally;
-    TapeBinarySink tape(*request.binary);
-    pass("binary", *request.binary, counts,
-         [&] { RenderPatterns(state, tape, list.patterns, &counts); });
+    pass("binary", *request.binary, counts, [&] {
+      TapeBinaryWriter tape(*request.binary);
+      RenderPatterns(state, tape, list.patterns, &counts);
+    });
     report.binary = request.binary;
-    report.binaryBytes = (counts.bits + kTapeTailBits) / 8;
+    // Whole bytes only reach the file.
+    report.binaryBytes = (counts.bits + TapeBinaryWriter::kTailZeroBits) / 8;
   }
   FillReport(report, list, marks, tally);
   for (size_t i = 0; i < binaryMarks.size(); ++i)

@@ -1,19 +1,18 @@
 // The operations behind the transport buttons and the palette. One entry, Render, takes a
 // request that names what to render and where, and returns a report of what it wrote; the
 // four operations of the transport and the palette are thin callers of it. Each output runs
-// the one fixed sequence: build its sink for the run, open it, reset the channels, render,
-// close.
+// the one fixed sequence: build its writer for the run (which creates the file), reset the
+// channels, render, close.
 #pragma once
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <vector>
 
+#include "pulse/preview_wav.h"
 #include "tracker/engine/channel_mixer.h"
 #include "tracker/engine/renderer.h"
-#include "tracker/sinks/tape_binary_sink.h"
-#include "tracker/sinks/wav_format.h"
+#include "tracker/sinks/tape_binary_writer.h"
 #include "tracker/song/sample_bank.h"
 #include "tracker/song/song_data.h"
 
@@ -78,11 +77,6 @@ struct RenderReport {
 // On an error the run stops where it stands; what was emitted stays in the file, Close does
 // not run and no report comes back.
 RenderReport Render(TrackerState& state, const RenderRequest& request);
-
-// Opens the sink, resets the channels, renders the patterns in order and closes the sink.
-// Channel samples and positions carry over from pattern to pattern.
-void RenderPatterns(TrackerState& state, BitSink& sink, std::span<const int> patterns,
-                    RenderTally* tally = nullptr, ChannelMask audible = kAllChannels);
 
 RenderReport PlayPattern(TrackerState& state, int pattern,
                          const std::filesystem::path& preview = kPreviewFileName,

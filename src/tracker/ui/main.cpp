@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.tracker")));
   tonvar::ui::EnterWorkingFolder(kTracker);
   tonvar::ui::LoopedWavPlayer player;
-  tonvar::tracker::TForm1 form1(player);
-  if (!request.module.isEmpty()) form1.OpenAfterActivation(request.module);
-  form1.show();
+  tonvar::tracker::TrackerWindow window(player);
+  if (!request.module.isEmpty()) window.OpenAfterActivation(request.module);
+  window.show();
   return app.exec();
 }

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "common/ui/tonvar_application.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/edit/sample_edits.h"
+#include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/sample_texts.h"
 
 namespace tonvar::tracker {
@@ -16,43 +17,37 @@ namespace {
 constexpr int kPitchLineTop = 144;
 constexpr int kPitchLineHeight = 13;
 
-// The loop as typed, or nothing for a text that is not a plain decimal number.
-std::optional<int32_t> TypedLoop(const QString& text) {
-  bool ok = false;
-  const int loop = text.trimmed().toInt(&ok);
-  return ok ? std::optional<int32_t>(loop) : std::nullopt;
-}
-
 }  // namespace
 
-void TForm5::CreatePitchLine() {
+void SampleEditorDialog::CreatePitchLine() {
   // Room beside the text box for a five-digit length in the fonts at hand.
-  const int lengthRight = Label1->x() + Label1->fontMetrics().horizontalAdvance("Len: 99999") + 4;
+  const int lengthRight =
+      lengthLabel->x() + lengthLabel->fontMetrics().horizontalAdvance("Len: 99999") + 4;
   setFixedSize(std::max(width(), lengthRight), kPitchLineTop + kPitchLineHeight + 5);
-  PitchLabel = new QLabel(this);
-  PitchLabel->setObjectName(QStringLiteral("PitchLabel"));
-  PitchLabel->setGeometry(8, kPitchLineTop, width() - 16, kPitchLineHeight);
-  // Connected after Memo1Change, so that the length label holds its new text already.
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+  pitchLabel = new QLabel(this);
+  pitchLabel->setObjectName(QStringLiteral("PitchLabel"));
+  pitchLabel->setGeometry(8, kPitchLineTop, width() - 16, kPitchLineHeight);
+  // Connected after OnBitsChanged, so that the length label holds its new text already.
+  connect(bitsEdit, &QPlainTextEdit::textChanged, this, [this] {
     ui::RunHandler([this] {
       FitLengthLabel();
       ShowPitch();
     });
   });
-  connect(Edit1, &QLineEdit::textChanged, this,
+  connect(loopEdit, &QLineEdit::textChanged, this,
           [this] { ui::RunHandler([this] { ShowPitch(); }); });
 }
 
-void TForm5::ShowPitch() {
-  const std::optional<int32_t> loop = TypedLoop(Edit1->text());
-  PitchLabel->setText(loop ? PitchText(MemoText(), *loop)
+void SampleEditorDialog::ShowPitch() {
+  const std::optional<int32_t> loop = TypedLoop(loopEdit->text().toStdString());
+  pitchLabel->setText(loop ? PitchText(BitsText(), *loop)
                            : QStringLiteral("Pitch: none (the loop is not a number)"));
 }
 
 // The fonts here are wider than the form's: the label takes the width its text needs, from
 // where the form puts it.
-void TForm5::FitLengthLabel() {
-  Label1->resize(Label1->sizeHint().width(), Label1->height());
+void SampleEditorDialog::FitLengthLabel() {
+  lengthLabel->resize(lengthLabel->sizeHint().width(), lengthLabel->height());
 }
 
 }  // namespace tonvar::tracker

@@ -1,6 +1,6 @@
 #include "tracker/ui/sample_texts.h"
 
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 #include "tracker/engine/renderer.h"
 
 namespace tonvar::tracker {

@@ -2,31 +2,22 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
-#include <QUndoStack>
 #include <algorithm>
 #include <filesystem>
-#include <span>
+#include <utility>
 
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
-#include "tracker/edit/pattern_edits.h"
-#include "tracker/edit/sample_edits.h"
-#include "tracker/edit/song_edits.h"
-#include "tracker/song/module_file.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/sample_editor_dialog.h"
 
 namespace tonvar::tracker {
 
@@ -40,75 +31,9 @@ const QString kPlayPatternCaption = QStringLiteral("Play pattern");
 const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
 const QString kStopSongCaption = QStringLiteral("stop");
-const QString kModuleFilter = QStringLiteral("Tonvar module (*.tnv);;All files (*)");
-const QString kProgramName = QStringLiteral("Tonvar Tracker");
-
-QFileDialog* ModuleDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
-  auto* dialog = new QFileDialog(parent);
-  dialog->setObjectName(QString::fromLatin1(name));
-  dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
-  dialog->setNameFilter(kModuleFilter);
-  dialog->setDefaultSuffix(QStringLiteral("tnv"));
-  dialog->setDirectory(QDir::currentPath());
-  return dialog;
-}
 
 std::filesystem::path LocalPath(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
-
-// The file names the user picks in the window's own dialogs.
-class DialogFileNames final : public ModuleFileNames {
- public:
-  DialogFileNames(QFileDialog* open, QFileDialog* save) : open_(open), save_(save) {}
-  std::optional<QString> OpenName() override { return Ask(open_); }
-  std::optional<QString> SaveName(const QString& suggested) override {
-    if (!suggested.isEmpty()) save_->selectFile(suggested);
-    return Ask(save_);
-  }
-
- private:
-  static std::optional<QString> Ask(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-      return std::nullopt;
-    return dialog->selectedFiles().first();
-  }
-  QFileDialog* open_;
-  QFileDialog* save_;
-};
-
-class MessageBoxQuestion final : public SaveQuestion {
- public:
-  explicit MessageBoxQuestion(QWidget* parent) : parent_(parent) {}
-  Answer AskToSave(const QString& name) override {
-    QMessageBox box(QMessageBox::Question, kProgramName,
-                    QStringLiteral("Save changes to %1?").arg(name),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-      case QMessageBox::Save:
-        return Answer::Save;
-      case QMessageBox::Discard:
-        return Answer::Discard;
-      default:
-        return Answer::Cancel;
-    }
-  }
-
- private:
-  QWidget* parent_;
-};
-
-// The user's patterns, tempo and order list. The audition pattern is left out: a press on
-// the palette writes it, and that is no change the user made.
-bool SameSong(const SongData& a, const SongData& b) {
-  const auto userPatterns = [](const SongData& song) {
-    return std::span(song.patterns.Bytes()).first(kAuditionPattern * PatternStore::kPatternBytes);
-  };
-  return a.tempo == b.tempo && a.orderList == b.orderList &&
-         std::ranges::equal(userPatterns(a), userPatterns(b));
 }
 
 // A module file dropped on the window.
@@ -121,24 +46,21 @@ std::optional<QString> DroppedModule(const QMimeData* data) {
 
 }  // namespace
 
-TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names, SaveQuestion* question)
+TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
+                             SaveQuestion* question)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      player_(player),
-      state_(std::make_unique<TrackerState>()) {
+      player_(player) {
   setObjectName(QStringLiteral("Form1"));
   ui::SetFormFont(*this);
   setFixedSize(kClientWidth, kClientHeight);
   move(192, 112);
   CreateControls();
-  dialogNames_ = std::make_unique<DialogFileNames>(od, sd);
+  dialogNames_ = std::make_unique<DialogFileNames>(openDialog, saveDialog);
   names_ = names ? names : dialogNames_.get();
   boxQuestion_ = std::make_unique<MessageBoxQuestion>(this);
   question_ = question ? question : boxQuestion_.get();
-  undoTarget_ = std::make_unique<UndoTarget>(state_->song, state_->bank, *orderList_);
-  undoStack_ = new QUndoStack(this);
-  savedSong_ = state_->song;
   setAcceptDrops(true);
   ConnectHandlers();
   CreateViewControls();
@@ -146,28 +68,26 @@ TForm1::TForm1(ui::PreviewPlayer& player, ModuleFileNames* names, SaveQuestion* 
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
-  form5_ = new TForm5(this);
+  sampleEditor_ = new SampleEditorDialog(this);
 }
 
-TForm1::~TForm1() {
-  // The undo stack is a child: QWidget's destructor deletes it after this window's members
-  // are gone, and its clearing then announces a change to a half-destroyed window.
-  undoStack_->disconnect(this);
-  // Likewise the focus leaving a strip that Qt deletes must not redraw this window.
-  Image1->removeEventFilter(this);
-  ListBox1->removeEventFilter(this);
+TrackerWindow::~TrackerWindow() {
+  // The focus leaving a strip that Qt deletes must not redraw this window.
+  Strip(1)->removeEventFilter(this);
+  orderListBox->removeEventFilter(this);
+  document_.SetOrderListListener(nullptr);
 }
 
-void TForm1::CreateControls() {
+void TrackerWindow::CreateControls() {
   const QSize strip(kStripWidth, kStripHeight);
-  Image1 = Place(new ui::RetainedImage(this, strip), "Image1", {16, 72, 641, 11});
-  Image2 = Place(new ui::RetainedImage(this, strip), "Image2", {16, 88, 641, 11});
-  Image3 = Place(new ui::RetainedImage(this, strip), "Image3", {16, 104, 641, 11});
-  Image4 = Place(new ui::RetainedImage(this, strip), "Image4", {16, 120, 641, 11});
-  strips_ = {Image1, Image2, Image3, Image4};
-  Image5 = Place(new ui::RetainedImage(this, {kPaletteWidth, kPaletteHeight}), "Image5",
-                 {176, 48, 480, 11},
-                 "Sample (click left mouse button for select, right mouse button for edit)");
+  const char* stripNames[] = {"Image1", "Image2", "Image3", "Image4"};
+  for (int channel = 1; channel <= kChannelCount; ++channel)
+    strips_[static_cast<size_t>(channel - 1)] =
+        Place(new ui::RetainedImage(this, strip), stripNames[channel - 1],
+              {16, 56 + 16 * channel, 641, 11});
+  palette = Place(new ui::RetainedImage(this, {kPaletteWidth, kPaletteHeight}), "Image5",
+                  {176, 48, 480, 11},
+                  "Sample (click left mouse button for select, right mouse button for edit)");
 
   auto arrow = [this](const char* name, const char* caption, int left, const QString& hint) {
     auto* label = Place(new PressLabel(caption, this), name, {left, 16, 17, 21}, hint);
@@ -178,12 +98,12 @@ void TForm1::CreateControls() {
     label->setPalette(aqua);
     return label;
   };
-  Label1 = arrow("Label1", "<<", 16, "Prev pattern");
-  Label2 = arrow("Label2", ">>", 72, "Next pattern");
+  previousPatternLabel = arrow("Label1", "<<", 16, "Prev pattern");
+  nextPatternLabel = arrow("Label2", ">>", 72, "Next pattern");
 
-  ComboBox1 = Place(new QComboBox(this), "ComboBox1", {32, 16, 41, 21}, "Pattern");
-  ComboBox1->setEditable(false);
-  ComboBox1->setMaxVisibleItems(28);
+  patternSelector = Place(new QComboBox(this), "ComboBox1", {32, 16, 41, 21}, "Pattern");
+  patternSelector->setEditable(false);
+  patternSelector->setMaxVisibleItems(28);
 
   auto button = [this](const char* name, const QString& caption, QRect geometry,
                        const QString& hint = {}) {
@@ -191,161 +111,205 @@ void TForm1::CreateControls() {
     b->setAutoDefault(false);
     return b;
   };
-  Button1 = button("Button1", "Load mod", {0, 432, 57, 17}, "Load music");
-  Button2 = button("Button2", "Save mod", {64, 432, 57, 17}, "Save music");
+  loadButton = button("Button1", "Load mod", {0, 432, 57, 17}, "Load music");
+  saveButton = button("Button2", "Save mod", {64, 432, 57, 17}, "Save music");
 
-  TrackBar1 = Place(new QSlider(Qt::Horizontal, this), "TrackBar1", {176, 16, 481, 29}, "Tempo");
-  TrackBar1->setRange(0, kMaxTempo);
-  TrackBar1->setValue(0);
-  TrackBar1->setTickInterval(2);
-  TrackBar1->setTickPosition(QSlider::TicksBelow);
+  tempoBar = Place(new QSlider(Qt::Horizontal, this), "TrackBar1", {176, 16, 481, 29}, "Tempo");
+  tempoBar->setRange(0, kMaxTempo);
+  tempoBar->setValue(0);
+  tempoBar->setTickInterval(2);
+  tempoBar->setTickPosition(QSlider::TicksBelow);
 
-  Button3 = button("Button3", kPlayPatternCaption, {584, 144, 75, 17});
-  Button4 = button("Button4", "Copy chan 1", {16, 144, 75, 17});
-  Button5 = button("Button5", "Copy chan 2", {96, 144, 75, 17});
-  Button6 = button("Button6", "Copy chan 3", {176, 144, 75, 17});
-  Button7 = button("Button7", "Copy chan 4", {256, 144, 75, 17});
-  Button8 = button("Button8", "Paste chan 1", {16, 168, 75, 17});
-  Button9 = button("Button9", "Paste chan 2", {96, 168, 75, 17});
-  Button10 = button("Button10", "Paste chan 3", {176, 168, 75, 17});
-  Button11 = button("Button11", "Paste chan 4", {256, 168, 75, 17});
+  playPatternButton = button("Button3", kPlayPatternCaption, {584, 144, 75, 17});
+  const char* copyNames[] = {"Button4", "Button5", "Button6", "Button7"};
+  const char* pasteNames[] = {"Button8", "Button9", "Button10", "Button11"};
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    const int left = 16 + 80 * (channel - 1);
+    const size_t i = static_cast<size_t>(channel - 1);
+    copyChannelButtons[i] =
+        button(copyNames[i], QStringLiteral("Copy chan %1").arg(channel), {left, 144, 75, 17});
+    pasteChannelButtons[i] =
+        button(pasteNames[i], QStringLiteral("Paste chan %1").arg(channel), {left, 168, 75, 17});
+  }
 
   // Wider than the form's 41 pixels, so that three digits fit beside the scroll bar.
-  ListBox1 = Place(new OrderListBox(this), "ListBox1", {8, 240, 52, 177});
-  orderList_ = new OrderListModel(state_->song.orderList, this);
-  ListBox1->setModel(orderList_);
+  orderListBox = Place(new OrderListBox(this), "ListBox1", {8, 240, 52, 177});
+  orderList_ = new OrderListModel(document_.Song().orderList, this);
+  orderListBox->setModel(orderList_);
+  document_.SetOrderListListener(orderList_);
 
-  Button12 = button("Button12", "add", {64, 240, 49, 17}, "Add current pattern to list");
-  Button13 = button("Button13", "del", {64, 264, 49, 17}, "Delete selected pattern");
-  Button14 = button("Button14", "make", {64, 400, 49, 17}, "Compile music to binary file");
-  Button15 = button("Button15", "Copy pattern", {336, 144, 75, 17});
-  Button16 = button("Button16", "Paste pattern", {336, 168, 75, 17});
-  Button17 = button("Button17", "Clear pattern", {416, 144, 75, 17});
-  Button18 = button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
+  addButton = button("Button12", "add", {64, 240, 49, 17}, "Add current pattern to list");
+  deleteButton = button("Button13", "del", {64, 264, 49, 17}, "Delete selected pattern");
+  makeButton = button("Button14", "make", {64, 400, 49, 17}, "Compile music to binary file");
+  copyPatternButton = button("Button15", "Copy pattern", {336, 144, 75, 17});
+  pastePatternButton = button("Button16", "Paste pattern", {336, 168, 75, 17});
+  clearPatternButton = button("Button17", "Clear pattern", {416, 144, 75, 17});
+  playSongButton =
+      button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
 
-  StatusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
+  statusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
 
   // The pattern view first: it is where the keyboard edits.
-  const std::array<QWidget*, 22> tabOrder = {
-      Image1,   ComboBox1, Button1,  Button2,  TrackBar1, Button3,  Button4,  Button5,
-      Button6,  Button7,   Button8,  Button9,  Button10,  Button11, ListBox1, Button12,
-      Button13, Button14,  Button15, Button16, Button17,  Button18};
+  const std::array<QWidget*, 22> tabOrder = {Strip(1),
+                                             patternSelector,
+                                             loadButton,
+                                             saveButton,
+                                             tempoBar,
+                                             playPatternButton,
+                                             copyChannelButtons[0],
+                                             copyChannelButtons[1],
+                                             copyChannelButtons[2],
+                                             copyChannelButtons[3],
+                                             pasteChannelButtons[0],
+                                             pasteChannelButtons[1],
+                                             pasteChannelButtons[2],
+                                             pasteChannelButtons[3],
+                                             orderListBox,
+                                             addButton,
+                                             deleteButton,
+                                             makeButton,
+                                             copyPatternButton,
+                                             pastePatternButton,
+                                             clearPatternButton,
+                                             playSongButton};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-  od = ModuleDialog(this, "od", QFileDialog::AcceptOpen);
-  sd = ModuleDialog(this, "sd", QFileDialog::AcceptSave);
+  openDialog = ModuleDialog(this, "od", false);
+  saveDialog = ModuleDialog(this, "sd", true);
 }
 
-void TForm1::Run(void (TForm1::*handler)()) {
-  ui::RunHandler([this, handler] { (this->*handler)(); });
+void TrackerWindow::Handle(const std::function<void()>& action) {
+  ui::RunHandler([&] {
+    try {
+      action();
+    } catch (...) {
+      UpdateTitle();
+      throw;
+    }
+    UpdateTitle();
+  });
 }
 
-void TForm1::ConnectHandlers() {
+void TrackerWindow::ConnectHandlers() {
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     ui::RetainedImage* strip = Strip(channel);
     connect(strip, &ui::RetainedImage::MousePressed, this,
             [this, channel](Qt::MouseButton button, QPoint at) {
-              ui::RunHandler([&] { StripMouseDown(channel, button, at.x()); });
+              Handle([&] { OnStripPressed(channel, button, at.x()); });
             });
-    connect(strip, &ui::RetainedImage::MouseMoved, this, [this, channel](QPoint at) {
-      ui::RunHandler([&] { StripMouseMove(channel, at.x()); });
-    });
+    connect(strip, &ui::RetainedImage::MouseMoved, this,
+            [this, channel](QPoint at) { Handle([&] { OnStripMoved(channel, at.x()); }); });
     connect(strip, &ui::RetainedImage::MouseReleased, this,
-            [this, channel] { ui::RunHandler([&] { StripMouseUp(channel); }); });
+            [this] { Handle([this] { OnStripReleased(); }); });
   }
-  connect(Image5, &ui::RetainedImage::MousePressed, this,
+  connect(palette, &ui::RetainedImage::MousePressed, this,
           [this](Qt::MouseButton button, QPoint at) {
-            ui::RunHandler([&] { Image5MouseDown(button, at.x()); });
+            Handle([&] { OnPalettePressed(button, at.x()); });
           });
-  connect(Image5, &ui::RetainedImage::MouseReleased, this, [this] { Run(&TForm1::Image5MouseUp); });
+  connect(palette, &ui::RetainedImage::MouseReleased, this,
+          [this] { Handle([this] { OnPaletteReleased(); }); });
 
   // activated, unlike currentIndexChanged, comes only from the user's choices.
-  connect(ComboBox1, &QComboBox::activated, this, [this] { Run(&TForm1::ComboBox1Change); });
-  connect(Label1, &PressLabel::Pressed, this, [this] { Run(&TForm1::Label1MouseDown); });
-  connect(Label2, &PressLabel::Pressed, this, [this] { Run(&TForm1::Label2MouseDown); });
-  connect(TrackBar1, &QSlider::valueChanged, this,
-          [this](int tempo) { ui::RunHandler([&] { TrackBar1Change(tempo); }); });
-  connect(TrackBar1, &QSlider::sliderPressed, this, [this] { Run(&TForm1::TrackBar1Pressed); });
-  connect(TrackBar1, &QSlider::sliderReleased, this, [this] { Run(&TForm1::TrackBar1Released); });
-  connect(undoStack_, &QUndoStack::indexChanged, this, [this] { UpdateTitle(); });
+  connect(patternSelector, &QComboBox::activated, this,
+          [this] { Handle([this] { OnPatternChosen(); }); });
+  connect(previousPatternLabel, &PressLabel::Pressed, this,
+          [this] { Handle([this] { OnPreviousPatternPressed(); }); });
+  connect(nextPatternLabel, &PressLabel::Pressed, this,
+          [this] { Handle([this] { OnNextPatternPressed(); }); });
+  connect(tempoBar, &QSlider::valueChanged, this,
+          [this](int tempo) { Handle([&] { OnTempoChanged(tempo); }); });
+  connect(tempoBar, &QSlider::sliderPressed, this,
+          [this] { Handle([this] { OnTempoBarPressed(); }); });
+  connect(tempoBar, &QSlider::sliderReleased, this,
+          [this] { Handle([this] { OnTempoBarReleased(); }); });
 
-  const std::array<QPushButton*, kChannelCount> copyButtons = {Button4, Button5, Button6, Button7};
-  const std::array<QPushButton*, kChannelCount> pasteButtons = {Button8, Button9, Button10,
-                                                                Button11};
   for (int channel = 1; channel <= kChannelCount; ++channel) {
-    connect(copyButtons[static_cast<size_t>(channel - 1)], &QPushButton::clicked, this,
-            [this, channel] { ui::RunHandler([&] { CopyChannelClick(channel); }); });
-    connect(pasteButtons[static_cast<size_t>(channel - 1)], &QPushButton::clicked, this,
-            [this, channel] { ui::RunHandler([&] { PasteChannelClick(channel); }); });
+    connect(copyChannelButtons[static_cast<size_t>(channel - 1)], &QPushButton::clicked, this,
+            [this, channel] { Handle([&] { OnCopyChannelClicked(channel); }); });
+    connect(pasteChannelButtons[static_cast<size_t>(channel - 1)], &QPushButton::clicked, this,
+            [this, channel] { Handle([&] { OnPasteChannelClicked(channel); }); });
   }
-  const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
-      {Button1, &TForm1::Button1Click},   {Button2, &TForm1::Button2Click},
-      {Button3, &TForm1::Button3Click},   {Button12, &TForm1::Button12Click},
-      {Button13, &TForm1::Button13Click}, {Button14, &TForm1::Button14Click},
-      {Button15, &TForm1::Button15Click}, {Button16, &TForm1::Button16Click},
-      {Button17, &TForm1::Button17Click}, {Button18, &TForm1::Button18Click},
+  const std::pair<QPushButton*, void (TrackerWindow::*)()> clicks[] = {
+      {loadButton, &TrackerWindow::OnLoadClicked},
+      {saveButton, &TrackerWindow::OnSaveClicked},
+      {playPatternButton, &TrackerWindow::OnPlayPatternClicked},
+      {addButton, &TrackerWindow::OnAddClicked},
+      {deleteButton, &TrackerWindow::OnDeleteClicked},
+      {makeButton, &TrackerWindow::OnMakeClicked},
+      {copyPatternButton, &TrackerWindow::OnCopyPatternClicked},
+      {pastePatternButton, &TrackerWindow::OnPastePatternClicked},
+      {clearPatternButton, &TrackerWindow::OnClearPatternClicked},
+      {playSongButton, &TrackerWindow::OnPlaySongClicked},
   };
   for (auto [control, handler] : clicks)
-    connect(control, &QPushButton::clicked, this, [this, handler] { Run(handler); });
+    connect(control, &QPushButton::clicked, this,
+            [this, handler] { Handle([&] { (this->*handler)(); }); });
 
-  connect(ListBox1, &OrderListBox::MousePressed, this, [this] { Run(&TForm1::ListBox1MouseDown); });
-  connect(ListBox1, &OrderListBox::MouseMoved, this, [this] { Run(&TForm1::ListBox1MouseMove); });
-  connect(ListBox1, &OrderListBox::MouseReleased, this, [this] { Run(&TForm1::ListBox1MouseUp); });
-  connect(ListBox1, &OrderListBox::DoubleClicked, this, [this] { Run(&TForm1::ListBox1DblClick); });
+  const std::pair<void (OrderListBox::*)(), void (TrackerWindow::*)()> listEvents[] = {
+      {&OrderListBox::MouseMoved, &TrackerWindow::OnOrderListMoved},
+      {&OrderListBox::DoubleClicked, &TrackerWindow::OnOrderListDoubleClicked},
+  };
+  for (auto [event, handler] : listEvents)
+    connect(orderListBox, event, this, [this, handler] { Handle([&] { (this->*handler)(); }); });
+  connect(orderListBox, &OrderListBox::MousePressed, this,
+          [this] { Handle([this] { OnOrderListPressed(); }); });
+  connect(orderListBox, &OrderListBox::MouseReleased, this,
+          [this] { Handle([this] { OnOrderListReleased(); }); });
 }
 
 // Window shortcuts: they work whichever control has the focus.
-void TForm1::CreateShortcuts() {
-  const std::pair<QKeySequence, void (TForm1::*)()> keys[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::Undo},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::Redo},
-      {QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::Redo},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::SaveClick},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::Button2Click},
-      {QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::Button1Click},
+void TrackerWindow::CreateShortcuts() {
+  const std::pair<QKeySequence, void (TrackerWindow::*)()> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), &TrackerWindow::Undo},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TrackerWindow::Redo},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), &TrackerWindow::Redo},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &TrackerWindow::SaveToModuleFile},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TrackerWindow::OnSaveClicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), &TrackerWindow::OnLoadClicked},
   };
   for (auto [key, handler] : keys) {
     auto* shortcut = new QShortcut(key, this);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, handler] { Run(handler); });
+    connect(shortcut, &QShortcut::activated, this,
+            [this, handler] { Handle([&] { (this->*handler)(); }); });
   }
 }
 
 // The first activation follows the first showing; queued, so that the window is up first.
-void TForm1::showEvent(QShowEvent* event) {
+void TrackerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (activated_) return;
   activated_ = true;
   QTimer::singleShot(0, this, [this] {
-    Run(&TForm1::FormActivate);
+    Handle([this] { FormActivate(); });
     // Opened whether or not the bank could be read: the song does not need it.
     if (!startModule_.isEmpty())
-      ui::RunHandler([this] { OpenModule(std::exchange(startModule_, QString())); });
+      Handle([this] { OpenModule(std::exchange(startModule_, QString())); });
   });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TrackerWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
-  ui::RunHandler([&] {
-    if (MayDiscardSong() && MayDiscardBank()) event->accept();
+  Handle([&] {
+    if (MayDiscard(TrackerDocument::Losing::SongAndBank)) event->accept();
   });
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void TrackerWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (DroppedModule(event->mimeData())) event->acceptProposedAction();
 }
 
 // Loaded after the drop has ended: the program the file came from waits for the drop's end,
 // and should not wait while the user answers the question.
-void TForm1::dropEvent(QDropEvent* event) {
+void TrackerWindow::dropEvent(QDropEvent* event) {
   const std::optional<QString> name = DroppedModule(event->mimeData());
   if (!name) return;
   event->acceptProposedAction();
   QMetaObject::invokeMethod(
       this,
       [this, name = *name] {
-        ui::RunHandler([&] {
-          if (MayDiscardSong()) OpenModule(name);
+        Handle([&] {
+          if (MayDiscard(TrackerDocument::Losing::Song)) OpenModule(name);
         });
       },
       Qt::QueuedConnection);
@@ -353,116 +317,111 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 // The window is made ready before the bank is read: a bank that cannot be read is reported,
 // and read again when an action first needs it, so a bank put in place later works.
-void TForm1::FormActivate() {
+void TrackerWindow::FormActivate() {
   DrawWindow();
-  Image1->setFocus(Qt::OtherFocusReason);
-  NeedBank();
+  Strip(1)->setFocus(Qt::OtherFocusReason);
+  document_.NeedBank();
 }
 
-void TForm1::NeedBank() {
-  if (bankLoaded_) return;
-  LoadSamples(state_->bank);
-  bankLoaded_ = true;
-}
-
-void TForm1::DrawWindow() {
+void TrackerWindow::DrawWindow() {
   DrawPattern(editing_.currentPattern);
   MarkCurrentSample();
   for (int pattern = 0; pattern < kUserPatternCount; ++pattern)
-    ComboBox1->addItem(QString::number(pattern));
-  ComboBox1->setCurrentIndex(0);
+    patternSelector->addItem(QString::number(pattern));
+  patternSelector->setCurrentIndex(0);
 }
 
-void TForm1::DrawPattern(int pattern) {
+void TrackerWindow::DrawPattern(int pattern) {
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     ui::RetainedImage* strip = Strip(channel);
     // Scheduled first: a strip that stops on a bad cell still shows what was drawn.
     strip->update();
-    DrawChannelStrip(strip->Image(), state_->song.patterns, pattern, channel - 1);
+    DrawChannelStrip(strip->Image(), document_.Song().patterns, pattern, channel - 1);
   }
   DecorateStrips();
 }
 
-void TForm1::StripMouseDown(int channel, Qt::MouseButton button, int x) {
-  // The keyboard goes on from the cell clicked.
-  editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
-  typed_.reset();
-  Strip(channel)->tag = button == Qt::LeftButton ? editing_.currentSample : 0;
-  if (!stroke_)
-    stroke_.emplace(editing_.currentPattern,
-                    PatternCellsOf(state_->song.patterns, editing_.currentPattern));
-  StripMouseMove(channel, x);
+void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
+  tempoBar->setValue(document_.Song().tempo);
+  if (place) editing_.cursor = place->cursor;
+  if (place && place->pattern != editing_.currentPattern &&
+      place->pattern < patternSelector->count()) {
+    patternSelector->setCurrentIndex(place->pattern);
+    OnPatternChosen();
+  } else {
+    DrawPattern(editing_.currentPattern);
+  }
 }
 
-void TForm1::StripMouseMove(int channel, int x) {
-  x = ClampStripX(x);
-  const int value = Strip(channel)->tag;
-  if (value == -1) return;
-  const int pattern = editing_.currentPattern;
-  const int row = CellAt(x);
-  PaintCells(state_->song.patterns, {pattern, channel - 1, row, row}, value);
+void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, int x) {
+  // The keyboard goes on from the cell clicked.
+  editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
+  editing_.typed.reset();
+  const int value = button == Qt::LeftButton ? editing_.currentSample : 0;
+  if (editing_.stroke) {
+    editing_.stroke->value = value;
+  } else {
+    const int pattern = editing_.currentPattern;
+    editing_.stroke = {value, PatternCellsOf(document_.Song().patterns, pattern), CurrentPlace()};
+  }
+  OnStripMoved(channel, x);
+}
+
+void TrackerWindow::OnStripMoved(int channel, int x) {
+  if (!editing_.stroke) return;
+  const int pattern = editing_.stroke->place.pattern;
+  const int row = CellAt(ClampStripX(x));
+  document_.PaintCells({pattern, channel - 1, row, row}, editing_.stroke->value);
   DrawPattern(pattern);
 }
 
-void TForm1::StripMouseUp(int channel) {
-  Strip(channel)->tag = -1;
-  if (!stroke_) return;
-  const auto [pattern, before] = *std::exchange(stroke_, std::nullopt);
-  if (PatternCellsOf(state_->song.patterns, pattern) != before)
-    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paint"), pattern, before));
+void TrackerWindow::OnStripReleased() {
+  if (const auto stroke = std::exchange(editing_.stroke, std::nullopt))
+    document_.CommitPatternEdit(stroke->before, stroke->place, CurrentPlace());
 }
 
-void TForm1::ComboBox1Change() {
-  editing_.currentPattern = ComboBox1->currentIndex();
+void TrackerWindow::OnPatternChosen() {
+  editing_.currentPattern = patternSelector->currentIndex();
   DrawPattern(editing_.currentPattern);
 }
 
-void TForm1::Label1MouseDown() {
-  if (ComboBox1->currentIndex() > 0) ComboBox1->setCurrentIndex(ComboBox1->currentIndex() - 1);
-  ComboBox1Change();
+void TrackerWindow::OnPreviousPatternPressed() {
+  if (patternSelector->currentIndex() > 0)
+    patternSelector->setCurrentIndex(patternSelector->currentIndex() - 1);
+  OnPatternChosen();
 }
 
-void TForm1::Label2MouseDown() {
-  if (ComboBox1->currentIndex() < kUserPatternCount - 1)
-    ComboBox1->setCurrentIndex(ComboBox1->currentIndex() + 1);
-  ComboBox1Change();
+void TrackerWindow::OnNextPatternPressed() {
+  if (patternSelector->currentIndex() < kUserPatternCount - 1)
+    patternSelector->setCurrentIndex(patternSelector->currentIndex() + 1);
+  OnPatternChosen();
 }
 
-void TForm1::CopyChannelClick(int channel) {
-  CopyChannel(state_->song.patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
+void TrackerWindow::OnCopyChannelClicked(int channel) {
+  CopyChannel(document_.Song().patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
 }
 
-void TForm1::PasteChannelClick(int channel) {
-  const int pattern = editing_.currentPattern;
-  const PatternCells before =
-      PasteChannel(state_->song.patterns, editing_.clipboard, pattern, channel - 1);
-  if (PatternCellsOf(state_->song.patterns, pattern) != before)
-    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paste"), pattern, before));
-  DrawPattern(pattern);
+void TrackerWindow::OnPasteChannelClicked(int channel) {
+  document_.PasteChannel(editing_.clipboard, channel - 1, CurrentPlace());
+  DrawPattern(editing_.currentPattern);
 }
 
-void TForm1::Button15Click() {
-  CopyPattern(state_->song.patterns, editing_.clipboard, editing_.currentPattern);
+void TrackerWindow::OnCopyPatternClicked() {
+  CopyPattern(document_.Song().patterns, editing_.clipboard, editing_.currentPattern);
 }
 
-void TForm1::Button16Click() {
-  const int pattern = editing_.currentPattern;
-  const PatternCells before = PastePattern(state_->song.patterns, editing_.clipboard, pattern);
-  if (PatternCellsOf(state_->song.patterns, pattern) != before)
-    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("paste"), pattern, before));
-  DrawPattern(pattern);
+void TrackerWindow::OnPastePatternClicked() {
+  document_.PastePattern(editing_.clipboard, CurrentPlace());
+  DrawPattern(editing_.currentPattern);
 }
 
-void TForm1::Button17Click() {
-  const int pattern = editing_.currentPattern;
-  const PatternCells before = ClearPattern(state_->song.patterns, pattern);
-  if (PatternCellsOf(state_->song.patterns, pattern) != before)
-    undoStack_->push(new PatternCommand(*undoTarget_, QStringLiteral("clear"), pattern, before));
-  DrawPattern(pattern);
+void TrackerWindow::OnClearPatternClicked() {
+  document_.ClearPattern(CurrentPlace());
+  DrawPattern(editing_.currentPattern);
 }
 
 // Only the left button chooses the painting sample: editing one leaves the choice alone.
-void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
+void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
   const int sample = std::clamp(CellAt(x), 0, kSampleCount - 1);
   if (button == Qt::LeftButton) {
     editing_.currentSample = sample;
@@ -470,130 +429,133 @@ void TForm1::Image5MouseDown(Qt::MouseButton button, int x) {
     paletteHeld_ = true;
     // The render rewrites the file that may be playing.
     player_.Stop();
-    NeedBank();
-    const RenderReport report = AuditionSample(*state_, editing_.currentSample);
+    document_.NeedBank();
+    const RenderReport report = AuditionSample(document_.State(), editing_.currentSample);
     // Stopping a sound lets pending events through: a quick tap's release may already have
     // come, and then the sound is over before it started.
     if (paletteHeld_) StartPreview(report);
   } else if (sample != 0) {
-    NeedBank();
-    if (std::optional<SmpRec> edited = form5_->AskSample(state_->bank, sample))
-      StoreEditedSample(sample, std::move(*edited));
+    EditSample(sample);
   }
 }
 
-// The bank in memory keeps the edit even when its file cannot be written: the edit is one
-// undo step, and the bank stays marked unsaved until a write succeeds.
-void TForm1::StoreEditedSample(int n, SmpRec sample) {
-  SmpRec before = StoreSample(state_->bank, n, std::move(sample));
-  undoStack_->push(new SampleCommand(*undoTarget_, n, std::move(before), state_->bank[n]));
-  try {
-    WriteBank(*undoTarget_);
-  } catch (...) {
-    UpdateTitle();
-    throw;
-  }
-  UpdateTitle();
-}
-
-void TForm1::Image5MouseUp() {
+void TrackerWindow::OnPaletteReleased() {
   paletteHeld_ = false;
   player_.Stop();
 }
 
-void TForm1::Button12Click() {
-  const int pattern = editing_.currentPattern;
-  const int index = orderList_->Add(ListBox1->ItemIndex(), pattern);
-  undoStack_->push(new OrderInsertCommand(*undoTarget_, index, pattern));
+void TrackerWindow::EditSample(int sample) {
+  document_.NeedBank();
+  if (std::optional<SmpRec> edited = sampleEditor_->AskSample(document_.Bank(), sample))
+    document_.StoreSample(sample, std::move(*edited));
 }
 
-void TForm1::Button13Click() {
-  const int selected = ListBox1->ItemIndex();
+void TrackerWindow::OnAddClicked() {
+  document_.AddEntry(orderListBox->ItemIndex(), editing_.currentPattern);
+}
+
+void TrackerWindow::OnDeleteClicked() {
+  const int selected = orderListBox->ItemIndex();
   if (selected == -1) return;
-  const std::optional<int> removed = orderList_->Delete(selected);
-  ListBox1->SetItemIndex(-1);
-  if (removed) undoStack_->push(new OrderDeleteCommand(*undoTarget_, selected, *removed));
+  document_.DeleteEntry(selected);
+  orderListBox->SetItemIndex(-1);
 }
 
-void TForm1::ListBox1MouseDown() {
-  ListBox1->tag = ListBox1->ItemIndex();
-  dragStart_ = ListBox1->tag;
+// The list has handled the press already: the entry under the pointer is selected.
+void TrackerWindow::OnOrderListPressed() {
+  const int selected = orderListBox->ItemIndex();
+  editing_.orderDrag.reset();
+  if (selected != -1) editing_.orderDrag = {selected, selected};
 }
 
-void TForm1::ListBox1MouseMove() {
-  const int from = ListBox1->tag;
-  if (from == -1) return;
-  const int to = ListBox1->ItemIndex();
-  if (to == from || to == -1) return;
-  orderList_->Move(from, to);
-  ListBox1->SetItemIndex(to);
-  ListBox1->tag = to;
+void TrackerWindow::OnOrderListMoved() {
+  if (!editing_.orderDrag) return;
+  const int to = orderListBox->ItemIndex();
+  if (to == editing_.orderDrag->at || to == -1) return;
+  document_.MoveEntry(editing_.orderDrag->at, to);
+  orderListBox->SetItemIndex(to);
+  editing_.orderDrag->at = to;
 }
 
-void TForm1::ListBox1MouseUp() {
-  const int from = std::exchange(dragStart_, -1);
-  const int to = std::exchange(ListBox1->tag, -1);
-  if (from != -1 && to != -1 && from != to)
-    undoStack_->push(new OrderMoveCommand(*undoTarget_, from, to));
+void TrackerWindow::OnOrderListReleased() {
+  if (const auto drag = std::exchange(editing_.orderDrag, std::nullopt))
+    document_.CommitEntryMove(drag->from, drag->at);
 }
 
-void TForm1::ListBox1DblClick() {
-  const int selected = ListBox1->ItemIndex();
+void TrackerWindow::OnOrderListDoubleClicked() {
+  const int selected = orderListBox->ItemIndex();
   if (selected == -1) return;
-  const int pattern = state_->song.orderList.at(static_cast<size_t>(selected));
+  const int pattern = document_.Song().orderList.at(static_cast<size_t>(selected));
   // Entries beyond the selector come only from module files; they have nothing to show.
   if (pattern < 0 || pattern >= kUserPatternCount) return;
-  ComboBox1->setCurrentIndex(pattern);
-  ComboBox1Change();
+  patternSelector->setCurrentIndex(pattern);
+  OnPatternChosen();
 }
 
-int TForm1::StartEntry() const {
-  return std::max(ListBox1->ItemIndex(), 0);
+// A slider drag is one step, from the press to the release; a key or a click on the groove
+// moves it without a drag and is a step of its own. The slider showing the song's own tempo
+// changes nothing.
+void TrackerWindow::OnTempoChanged(int tempo) {
+  const int before = document_.SetTempo(tempo);
+  if (!editing_.tempoDrag) document_.CommitTempo(before);
 }
 
-void TForm1::Button3Click() {
-  if (Button3->text() != kPlayPatternCaption) {
-    Button3->setText(kPlayPatternCaption);
-    player_.Stop();
-    return;
-  }
-  Button3->setText(kStopPatternCaption);
+void TrackerWindow::OnTempoBarPressed() {
+  editing_.tempoDrag = document_.Song().tempo;
+}
+
+void TrackerWindow::OnTempoBarReleased() {
+  if (const auto before = std::exchange(editing_.tempoDrag, std::nullopt))
+    document_.CommitTempo(*before);
+}
+
+int TrackerWindow::StartEntry() const {
+  return std::max(orderListBox->ItemIndex(), 0);
+}
+
+void TrackerWindow::ShowTransport() {
+  playPatternButton->setText(transport_.playingPattern ? kStopPatternCaption : kPlayPatternCaption);
+  playSongButton->setText(transport_.playingSong ? kStopSongCaption : kPlaySongCaption);
+}
+
+void TrackerWindow::OnPlayPatternClicked() {
+  transport_.playingPattern = !transport_.playingPattern;
+  ShowTransport();
   player_.Stop();
-  NeedBank();
-  StartPreview(PlayPattern(*state_, editing_.currentPattern, kPreviewFileName, mutes_.Audible()));
+  if (!transport_.playingPattern) return;
+  document_.NeedBank();
+  StartPreview(
+      PlayPattern(document_.State(), editing_.currentPattern, kPreviewFileName, mutes_.Audible()));
 }
 
-void TForm1::Button18Click() {
-  if (state_->song.orderList.empty()) return;
-  if (Button18->text() != kPlaySongCaption) {
-    Button18->setText(kPlaySongCaption);
-    player_.Stop();
-    return;
-  }
-  Button18->setText(kStopSongCaption);
+void TrackerWindow::OnPlaySongClicked() {
+  if (document_.Song().orderList.empty()) return;
+  transport_.playingSong = !transport_.playingSong;
+  ShowTransport();
   player_.Stop();
-  NeedBank();
-  StartPreview(PlaySong(*state_, StartEntry(), kPreviewFileName, mutes_.Audible()));
+  if (!transport_.playingSong) return;
+  document_.NeedBank();
+  StartPreview(PlaySong(document_.State(), StartEntry(), kPreviewFileName, mutes_.Audible()));
 }
 
-void TForm1::StartOrStopSong() {
-  if (Button3->text() != kPlayPatternCaption) {
-    Button3Click();
+void TrackerWindow::StartOrStopSong() {
+  if (transport_.playingPattern) {
+    OnPlayPatternClicked();
     return;
   }
-  if (state_->song.orderList.empty()) {
+  if (document_.Song().orderList.empty()) {
     Notify(
         QStringLiteral("The order list is empty: \"add\" (or Insert in the list) puts the "
                        "pattern shown into it."));
     return;
   }
-  Button18Click();
+  OnPlaySongClicked();
 }
 
-void TForm1::Button14Click() {
-  if (state_->song.orderList.empty()) return;
-  NeedBank();
-  const RenderReport report = MakeBinary(*state_, StartEntry());
+void TrackerWindow::OnMakeClicked() {
+  if (document_.Song().orderList.empty()) return;
+  document_.NeedBank();
+  const RenderReport report = MakeBinary(document_.State(), StartEntry());
   if (report.binary)
     Notify(QStringLiteral("make wrote %1 bytes to %2.")
                .arg(report.binaryBytes)
@@ -601,7 +563,7 @@ void TForm1::Button14Click() {
 }
 
 // Without sound the preview file is still written; that is said once, without a box.
-void TForm1::StartPreview(const RenderReport& report) {
+void TrackerWindow::StartPreview(const RenderReport& report) {
   if (!report.preview) return;
   player_.Start(QFile::decodeName(report.preview->string().c_str()));
   orderChangedSincePlay_ = false;
@@ -611,148 +573,83 @@ void TForm1::StartPreview(const RenderReport& report) {
              .arg(QString::fromStdString(FileAndFolder(*report.preview))));
 }
 
-void TForm1::Notify(const QString& notice) {
-  StatusLine->setText(notice);
-  StatusLine->setToolTip(notice);
+void TrackerWindow::Notify(const QString& notice) {
+  statusLine->setText(notice);
+  statusLine->setToolTip(notice);
 }
 
-void TForm1::Button1Click() {
-  if (!MayDiscardSong()) return;
+bool TrackerWindow::EditInProgress() const {
+  return editing_.stroke || editing_.orderDrag || editing_.tempoDrag;
+}
+
+// A step that cannot write the bank back is done all the same, and shown before the error.
+void TrackerWindow::Undo() {
+  if (EditInProgress() || !document_.History().NextUndo()) return;
+  const std::optional<EditPlace> place = document_.UndoPlace();
+  try {
+    document_.Undo();
+  } catch (...) {
+    ShowStep(place);
+    throw;
+  }
+  ShowStep(place);
+}
+
+void TrackerWindow::Redo() {
+  if (EditInProgress() || !document_.History().NextRedo()) return;
+  const std::optional<EditPlace> place = document_.RedoPlace();
+  try {
+    document_.Redo();
+  } catch (...) {
+    ShowStep(place);
+    throw;
+  }
+  ShowStep(place);
+}
+
+void TrackerWindow::OnLoadClicked() {
+  if (!MayDiscard(TrackerDocument::Losing::Song)) return;
   const std::optional<QString> name = names_->OpenName();
   if (name) OpenModule(*name);
 }
 
-void TForm1::OpenModule(const QString& name) {
-  SongData loaded = state_->song;
-  LoadModule(loaded, LocalPath(name));
-  orderList_->Replace([&] { state_->song = std::move(loaded); });
-  ListBox1->SetItemIndex(-1);
-  // The bar shows the tempo; a tempo above its range comes back from it clamped.
-  showingSong_ = true;
-  TrackBar1->setValue(state_->song.tempo);
-  showingSong_ = false;
-  undoStack_->clear();
-  savedSong_ = state_->song;
-  moduleFile_ = name;
-  UpdateTitle();
-  ComboBox1->setCurrentIndex(0);
-  ComboBox1Change();
+// A gesture under way when the module is replaced ends with it: its step would take the
+// loaded song back to cells of the one before.
+void TrackerWindow::OpenModule(const QString& name) {
+  document_.Load(LocalPath(name));
+  editing_.stroke.reset();
+  editing_.orderDrag.reset();
+  editing_.tempoDrag.reset();
+  orderListBox->SetItemIndex(-1);
+  tempoBar->setValue(document_.Song().tempo);
+  patternSelector->setCurrentIndex(0);
+  OnPatternChosen();
 }
 
-void TForm1::Button2Click() {
-  SaveModuleAs();
+void TrackerWindow::OnSaveClicked() {
+  if (const std::optional<std::filesystem::path> name = AskSaveName()) document_.SaveAs(*name);
 }
 
-void TForm1::SaveClick() {
-  if (moduleFile_.isEmpty())
-    SaveModuleAs();
+void TrackerWindow::SaveToModuleFile() {
+  if (document_.ModuleFile().empty())
+    OnSaveClicked();
   else
-    SaveModuleTo(moduleFile_);
+    document_.SaveAs(document_.ModuleFile());
 }
 
-bool TForm1::SaveModuleAs() {
-  const std::optional<QString> name = names_->SaveName(moduleFile_);
-  return name && SaveModuleTo(*name);
+std::optional<std::filesystem::path> TrackerWindow::AskSaveName() {
+  const std::optional<QString> name =
+      names_->SaveName(QFile::decodeName(document_.ModuleFile().c_str()));
+  if (!name) return std::nullopt;
+  return LocalPath(*name);
 }
 
-bool TForm1::SaveModuleTo(const QString& name) {
-  SaveModule(state_->song, LocalPath(name));
-  savedSong_ = state_->song;
-  moduleFile_ = name;
-  UpdateTitle();
-  return true;
+bool TrackerWindow::MayDiscard(TrackerDocument::Losing losing) {
+  return document_.MayDiscard(losing, *question_, [this] { return AskSaveName(); });
 }
 
-bool TForm1::SongModified() const {
-  return !SameSong(state_->song, savedSong_);
-}
-
-QString TForm1::DocumentName() const {
-  return moduleFile_.isEmpty() ? QStringLiteral("untitled") : QFileInfo(moduleFile_).fileName();
-}
-
-void TForm1::UpdateTitle() {
-  const bool modified = SongModified() || undoTarget_->bankUnsaved;
-  setWindowTitle(kProgramName + QStringLiteral(" - ") + DocumentName() +
-                 (modified ? QStringLiteral(" *") : QString()));
-}
-
-bool TForm1::MayDiscardSong() {
-  if (!SongModified()) return true;
-  switch (question_->AskToSave(DocumentName())) {
-    case SaveQuestion::Answer::Save:
-      return moduleFile_.isEmpty() ? SaveModuleAs() : SaveModuleTo(moduleFile_);
-    case SaveQuestion::Answer::Discard:
-      return true;
-    case SaveQuestion::Answer::Cancel:
-      break;
-  }
-  return false;
-}
-
-bool TForm1::MayDiscardBank() {
-  if (!undoTarget_->bankUnsaved) return true;
-  switch (question_->AskToSave(QString::fromLatin1(kSamplesFileName))) {
-    case SaveQuestion::Answer::Save:
-      WriteBank(*undoTarget_);
-      UpdateTitle();
-      return true;
-    case SaveQuestion::Answer::Discard:
-      return true;
-    case SaveQuestion::Answer::Cancel:
-      break;
-  }
-  return false;
-}
-
-// A slider drag is one step, from the press to the release; a key or a click on the groove
-// moves it without a drag and is a step of its own.
-void TForm1::TrackBar1Change(int tempo) {
-  const int before = SetTempo(state_->song, tempo);
-  if (showingSong_ || TrackBar1->isSliderDown() || before == tempo) return;
-  undoStack_->push(new TempoCommand(*undoTarget_, before, tempo));
-}
-
-void TForm1::TrackBar1Pressed() {
-  tempoAtPress_ = state_->song.tempo;
-}
-
-void TForm1::TrackBar1Released() {
-  if (state_->song.tempo != tempoAtPress_)
-    undoStack_->push(new TempoCommand(*undoTarget_, tempoAtPress_, state_->song.tempo));
-}
-
-bool TForm1::EditInProgress() const {
-  return stroke_ || dragStart_ != -1 || TrackBar1->isSliderDown();
-}
-
-void TForm1::Undo() {
-  if (EditInProgress()) return;
-  undoStack_->undo();
-  ShowUndoStep();
-}
-
-void TForm1::Redo() {
-  if (EditInProgress()) return;
-  undoStack_->redo();
-  ShowUndoStep();
-}
-
-// Shows the pattern the step changed, the tempo and the title; then reports what failed.
-void TForm1::ShowUndoStep() {
-  showingSong_ = true;
-  TrackBar1->setValue(state_->song.tempo);
-  showingSong_ = false;
-  UpdateTitle();
-  if (const std::optional<int> pattern = std::exchange(undoTarget_->changedPattern, std::nullopt);
-      pattern && *pattern != editing_.currentPattern && *pattern < ComboBox1->count()) {
-    ComboBox1->setCurrentIndex(*pattern);
-    ComboBox1Change();
-  } else {
-    DrawPattern(editing_.currentPattern);
-  }
-  if (std::exception_ptr error = std::exchange(undoTarget_->error, nullptr))
-    std::rethrow_exception(error);
+void TrackerWindow::UpdateTitle() {
+  setWindowTitle(QString::fromStdString(document_.Title()));
 }
 
 }  // namespace tonvar::tracker

@@ -1,28 +1,28 @@
 // The tracker's main window: pattern view, sample palette, pattern selector, clipboard
-// buttons, order list, transport and module buttons. It owns the program's one TrackerState
-// and the editing state beside it; every handler runs a core call and redraws what it changed.
+// buttons, order list, transport and module buttons. It shows the program's one document and
+// turns clicks and keys into its edits; what the user is editing and the gestures under way
+// are its own, and so is the transport.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
-#include "tracker/edit/cell_cursor.h"
-#include "tracker/edit/pattern_edits.h"
-#include "tracker/engine/engine_operations.h"
+#include "tracker/document/tracker_document.h"
 #include "tracker/ui/channel_mute.h"
-#include "tracker/ui/tracker_commands.h"
+#include "tracker/ui/editing_state.h"
+#include "tracker/ui/file_questions.h"
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
 class QKeyEvent;
 class QLabel;
-class QUndoStack;
 class QFileDialog;
 class QPushButton;
 class QSlider;
@@ -32,103 +32,60 @@ namespace tonvar::tracker {
 class CellTips;
 class PlaybackCursor;
 class PlayingEntryDelegate;
-class TForm5;
+class SampleEditorDialog;
 
-// What the user is editing: the pattern shown, the sample painted, the clipboard, and the
-// cell the keyboard writes.
-struct EditingState {
-  int currentPattern = 0;
-  int currentSample = 0;
-  PatternClipboard clipboard{};
-  CellCursor cursor{};
-};
-
-// Where "Load mod" and "Save mod" get their file names. The window's own asks through its
-// dialogs od and sd; tests answer without a dialog.
-class ModuleFileNames {
- public:
-  virtual ~ModuleFileNames() = default;
-  // The chosen file, or nothing when the user cancelled. SaveName offers suggested, the
-  // module's current file, when there is one.
-  virtual std::optional<QString> OpenName() = 0;
-  virtual std::optional<QString> SaveName(const QString& suggested) = 0;
-};
-
-// Asks "Save changes to <name>?" before changes would be lost. The window's own asks in a
-// message box; tests answer without one.
-class SaveQuestion {
- public:
-  enum class Answer { Save, Discard, Cancel };
-  virtual ~SaveQuestion() = default;
-  virtual Answer AskToSave(const QString& name) = 0;
-};
-
-class TForm1 : public QWidget {
+class TrackerWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Without names the window asks through od and sd, without question in a message box.
-  explicit TForm1(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr,
-                  SaveQuestion* question = nullptr);
-  ~TForm1() override;
+  // Without names the window asks through openDialog and saveDialog, without question in a
+  // message box.
+  explicit TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr,
+                         SaveQuestion* question = nullptr);
+  ~TrackerWindow() override;
 
-  TrackerState& State() { return *state_; }
-  const TrackerState& State() const { return *state_; }
+  TrackerDocument& Document() { return document_; }
+  const TrackerDocument& Document() const { return document_; }
   EditingState& Editing() { return editing_; }
-  const EditingState& Editing() const { return editing_; }
-  // The song's order list as ListBox1 shows it.
+  // The song's order list as orderListBox shows it.
   OrderListModel& OrderList() { return *orderList_; }
-  TForm5& SampleEditor() { return *form5_; }
+  SampleEditorDialog& SampleEditor() { return *sampleEditor_; }
   // True once the first showing has set off the one activation of the run.
   bool Activated() const { return activated_; }
-  QUndoStack& UndoStack() { return *undoStack_; }
-  // The module's file, empty for a new song.
-  const QString& ModuleFile() const { return moduleFile_; }
-  // True when the song differs from the one last loaded or saved.
-  bool SongModified() const;
-  bool BankUnsaved() const { return undoTarget_->bankUnsaved; }
 
   // Loads the module at path once the first activation is done, as "Load mod" would; for a
   // module named on the command line.
   void OpenAfterActivation(const QString& path) { startModule_ = path; }
 
-  // The controls, named as the form names them.
-  ui::RetainedImage* Image1;
-  ui::RetainedImage* Image2;
-  ui::RetainedImage* Image3;
-  ui::RetainedImage* Image4;
-  ui::RetainedImage* Image5;
-  PressLabel* Label1;
-  PressLabel* Label2;
-  QComboBox* ComboBox1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QSlider* TrackBar1;
-  QPushButton* Button3;
-  QPushButton* Button4;
-  QPushButton* Button5;
-  QPushButton* Button6;
-  QPushButton* Button7;
-  QPushButton* Button8;
-  QPushButton* Button9;
-  QPushButton* Button10;
-  QPushButton* Button11;
-  OrderListBox* ListBox1;
-  QPushButton* Button12;
-  QPushButton* Button13;
-  QPushButton* Button14;
-  QPushButton* Button15;
-  QPushButton* Button16;
-  QPushButton* Button17;
-  QPushButton* Button18;
+  // The controls. Each keeps the form's name as its objectName ("Image1", "Button14"...).
+  // The strip of channel 1..4.
+  ui::RetainedImage* Strip(int channel) const { return strips_[static_cast<size_t>(channel - 1)]; }
+  ui::RetainedImage* palette;
+  PressLabel* previousPatternLabel;
+  PressLabel* nextPatternLabel;
+  QComboBox* patternSelector;
+  QPushButton* loadButton;
+  QPushButton* saveButton;
+  QSlider* tempoBar;
+  QPushButton* playPatternButton;
+  std::array<QPushButton*, kChannelCount> copyChannelButtons{};
+  std::array<QPushButton*, kChannelCount> pasteChannelButtons{};
+  OrderListBox* orderListBox;
+  QPushButton* addButton;
+  QPushButton* deleteButton;
+  QPushButton* makeButton;
+  QPushButton* copyPatternButton;
+  QPushButton* pastePatternButton;
+  QPushButton* clearPatternButton;
+  QPushButton* playSongButton;
   // One line of notices that need no answer: what "make" wrote, a preview without sound.
-  QLabel* StatusLine;
-  QFileDialog* od;
-  QFileDialog* sd;
+  QLabel* statusLine;
+  QFileDialog* openDialog;
+  QFileDialog* saveDialog;
 
   // Beside the form's controls: the row length, and the channel numbers that mute and solo.
-  QLabel* TempoLabel = nullptr;
-  std::array<PressLabel*, kChannelCount> ChannelLabels{};
+  QLabel* tempoLabel = nullptr;
+  std::array<PressLabel*, kChannelCount> channelLabels{};
   const ChannelMutes& Mutes() const { return mutes_; }
   PlaybackCursor& Cursor() { return *cursor_; }
   PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
@@ -146,78 +103,77 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ConnectHandlers();
   void CreateShortcuts();
-  void Run(void (TForm1::*handler)());
+  // Runs a user action as one event handler, and then shows the document's title.
+  void Handle(const std::function<void()>& action);
 
   void FormActivate();
   void DrawWindow();
-  // Reads the bank unless it has been read; renders and the sample editor need it.
-  void NeedBank();
   void DrawPattern(int pattern);
-  ui::RetainedImage* Strip(int channel) const { return strips_[static_cast<size_t>(channel - 1)]; }
+  // Where the musician is: the pattern shown and the cell cursor.
+  EditPlace CurrentPlace() const { return {editing_.currentPattern, editing_.cursor}; }
+  // Shows the song after a step of the history: the tempo, and the pattern and the cursor of
+  // the step's place, when it has one.
+  void ShowStep(std::optional<EditPlace> place);
 
-  // Image1MouseDown .. Image4MouseDown and their moves and releases, for channel 1..4.
-  void StripMouseDown(int channel, Qt::MouseButton button, int x);
-  void StripMouseMove(int channel, int x);
-  void StripMouseUp(int channel);
-  void ComboBox1Change();
-  void Label1MouseDown();
-  void Label2MouseDown();
-  // Button4Click .. Button7Click and Button8Click .. Button11Click, for channel 1..4.
-  void CopyChannelClick(int channel);
-  void PasteChannelClick(int channel);
-  void Button15Click();
-  void Button16Click();
-  void Button17Click();
-  void Image5MouseDown(Qt::MouseButton button, int x);
-  void Image5MouseUp();
+  // A press, move and release on the strip of channel 1..4.
+  void OnStripPressed(int channel, Qt::MouseButton button, int x);
+  void OnStripMoved(int channel, int x);
+  void OnStripReleased();
+  void OnPatternChosen();
+  void OnPreviousPatternPressed();
+  void OnNextPatternPressed();
+  void OnCopyChannelClicked(int channel);
+  void OnPasteChannelClicked(int channel);
+  void OnCopyPatternClicked();
+  void OnPastePatternClicked();
+  void OnClearPatternClicked();
+  void OnPalettePressed(Qt::MouseButton button, int x);
+  void OnPaletteReleased();
+  void EditSample(int sample);
 
-  void Button12Click();
-  void Button13Click();
-  void ListBox1MouseDown();
-  void ListBox1MouseMove();
-  void ListBox1MouseUp();
-  void ListBox1DblClick();
+  void OnAddClicked();
+  void OnDeleteClicked();
+  void OnOrderListPressed();
+  void OnOrderListMoved();
+  void OnOrderListReleased();
+  void OnOrderListDoubleClicked();
+  void OnTempoChanged(int tempo);
+  void OnTempoBarPressed();
+  void OnTempoBarReleased();
+
   // The entry that play and make start from: the selected one, else the first.
   int StartEntry() const;
-  void Button3Click();
-  void Button18Click();
-  void Button14Click();
+  void OnPlayPatternClicked();
+  void OnPlaySongClicked();
+  void OnMakeClicked();
   // Space: stops the pattern playing, else starts or stops the song.
   void StartOrStopSong();
-  void Button1Click();
-  void Button2Click();
-  void TrackBar1Change(int tempo);
-  void TrackBar1Pressed();
-  void TrackBar1Released();
-  void StoreEditedSample(int n, SmpRec sample);
-
-  // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y; then the view shows what the step changed.
-  void Undo();
-  void Redo();
-  void ShowUndoStep();
-  // A stroke, a drag or a slider drag becomes one step at its release; undo waits for it.
-  bool EditInProgress() const;
-  // Ctrl+S: the module's file, or a name asked for the first time.
-  void SaveClick();
-  // True when the song was written; false when the user cancelled the name.
-  bool SaveModuleAs();
-  bool SaveModuleTo(const QString& name);
-  void OpenModule(const QString& name);
-  // Asks before the song's changes would be lost; false when the user cancels. Closing also
-  // asks for a bank that could not be written.
-  bool MayDiscardSong();
-  bool MayDiscardBank();
-  // The module's file name for the title and the question: "untitled" for a new song.
-  QString DocumentName() const;
-  void UpdateTitle();
+  void ShowTransport();
   // Starts looped playback of the preview that a render wrote.
   void StartPreview(const RenderReport& report);
   void Notify(const QString& notice);
 
+  // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y; then the view shows where the step changed cells.
+  void Undo();
+  void Redo();
+  // A stroke, a drag or a slider drag becomes one step at its release; undo waits for it.
+  bool EditInProgress() const;
+
+  void OnLoadClicked();
+  // "Save mod" and Ctrl+Shift+S: always asks for a name, offering the module's file.
+  void OnSaveClicked();
+  // Ctrl+S: the module's file, or a name asked for the first time.
+  void SaveToModuleFile();
+  // The name the user gives, or nothing when the user cancelled.
+  std::optional<std::filesystem::path> AskSaveName();
+  void OpenModule(const QString& name);
+  bool MayDiscard(TrackerDocument::Losing losing);
+  void UpdateTitle();
+
   // tracker_window_view.cpp: what the window shows beyond the form's own drawing.
   void CreateViewControls();
   void ShowTempo(int tempo);
-  void ChannelLabelPressed(int channel, Qt::MouseButton button);
+  void OnChannelLabelPressed(int channel, Qt::MouseButton button);
   void ShowChannelStates();
   // Dims the silent channels and marks the row playing, over a freshly drawn pattern view.
   void DecorateStrips();
@@ -225,8 +181,8 @@ class TForm1 : public QWidget {
   void ShowPlayingRow(const std::optional<RowStart>& row);
   void FrameRow(int row, bool on);
 
-  // tracker_window_keys.cpp: editing from the keyboard. Image1 takes the keys for all four
-  // strips; the cursor is drawn while it has the focus.
+  // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
+  // for all four; the cursor is drawn while it has the focus.
   void WatchKeys();
   std::function<void()> PatternViewKey(const QKeyEvent& key);
   std::function<void()> OrderListKey(const QKeyEvent& key);
@@ -234,59 +190,44 @@ class TForm1 : public QWidget {
   void PlaceCursor(CellCursor cursor);
   // Past the last or first channel, Tab and Shift+Tab go on to the next or previous control.
   void TabThroughChannels(bool forward);
-  // True when the cell changed, as one undo step.
-  bool WriteCursorCell(int value, PatternCommand::Typing typing = PatternCommand::Typing::kNone);
+  // Writes value at the cursor, as one step, and moves the cursor on; true when it changed
+  // the cell.
+  bool WriteCursorCell(int value, std::optional<CursorMove> then, Typing typing = Typing::kNone);
   void TypeDigit(int digit);
   void ChooseSample(int step);
   void InsertEntryByKey();
   void DeleteEntryByKey();
   void FrameCursor();
 
+  // The two play toggles. Each reads "stop" from its own start until it is pressed again,
+  // whatever else starts or stops the one preview sound meanwhile.
+  struct Transport {
+    bool playingPattern = false;
+    bool playingSong = false;
+  };
+
   ui::PreviewPlayer& player_;
-  std::unique_ptr<TrackerState> state_;
+  TrackerDocument document_;
   EditingState editing_;
+  Transport transport_;
   OrderListModel* orderList_ = nullptr;
+  std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;
   ModuleFileNames* names_ = nullptr;
-  std::array<ui::RetainedImage*, kChannelCount> strips_{};
-  TForm5* form5_ = nullptr;
+  std::unique_ptr<SaveQuestion> boxQuestion_;
+  SaveQuestion* question_ = nullptr;
+  SampleEditorDialog* sampleEditor_ = nullptr;
   bool activated_ = false;
+  QString startModule_;
   ChannelMutes mutes_;
   PlaybackCursor* cursor_ = nullptr;
   PlayingEntryDelegate* playingEntry_ = nullptr;
   CellTips* tips_ = nullptr;
-  int framedRow_ = -1;  // the row whose cells are framed as playing, or -1
-  bool bankLoaded_ = false;
+  int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
-  QString startModule_;
-
-  std::unique_ptr<SaveQuestion> boxQuestion_;
-  SaveQuestion* question_ = nullptr;
-  std::unique_ptr<UndoTarget> undoTarget_;
-  QUndoStack* undoStack_ = nullptr;
-  QString moduleFile_;
-  // The song as last loaded or saved: what "modified" compares with.
-  SongData savedSong_;
-  // The pattern as it was when the stroke's button went down.
-  std::optional<std::pair<int, PatternCells>> stroke_;
-  int dragStart_ = -1;
-  int tempoAtPress_ = 0;
-  // Set while the window itself moves the slider: the tempo follows, no step is recorded.
-  bool showingSong_ = false;
   bool toldNoSound_ = false;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
-
-  // The sample number being typed into a cell, digit by digit, and whether it has an undo
-  // step on top of the stack that further digits join.
-  struct TypedNumber {
-    int pattern;
-    CellCursor cell;
-    int value;
-    int undoIndex;
-    bool hasStep;
-  };
-  std::optional<TypedNumber> typed_;
 };
 
 }  // namespace tonvar::tracker

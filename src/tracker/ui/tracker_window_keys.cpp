@@ -1,10 +1,9 @@
 // Editing from the keyboard: a cell cursor in the pattern view, the sample written by Enter or
 // typed as a number, the order list's Insert and Delete, and Space to play. Every change goes
-// through the same core edits and undo steps as the mouse's.
+// to the document as one undo step, as the mouse's do.
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QUndoStack>
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/pattern_view.h"
@@ -23,35 +22,38 @@ bool PlainKey(const QKeyEvent& key) {
 
 }  // namespace
 
-void TForm1::WatchKeys() {
-  // Image1 stands for the whole view: a click on any strip focuses it, Tab reaches it once.
-  Image1->setFocusPolicy(Qt::StrongFocus);
-  for (ui::RetainedImage* strip : {Image2, Image3, Image4}) {
+void TrackerWindow::WatchKeys() {
+  // The strip of channel 1 stands for the whole view: a click on any strip focuses it, and Tab
+  // reaches it once.
+  Strip(1)->setFocusPolicy(Qt::StrongFocus);
+  for (ui::RetainedImage* strip : {Strip(2), Strip(3), Strip(4)}) {
     strip->setFocusPolicy(Qt::ClickFocus);
-    strip->setFocusProxy(Image1);
+    strip->setFocusProxy(Strip(1));
   }
-  Image1->installEventFilter(this);
-  ListBox1->installEventFilter(this);
+  Strip(1)->installEventFilter(this);
+  orderListBox->installEventFilter(this);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == Image1 && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+  if (watched == Strip(1) && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
     // Before activation nothing is drawn yet.
-    if (ComboBox1->count() > 0) ui::RunHandler([this] { DrawPattern(editing_.currentPattern); });
+    if (patternSelector->count() > 0)
+      ui::RunHandler([this] { DrawPattern(editing_.currentPattern); });
     return false;
   }
-  if (type != QEvent::KeyPress || (watched != Image1 && watched != ListBox1))
+  if (type != QEvent::KeyPress || (watched != Strip(1) && watched != orderListBox))
     return QWidget::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
-  const std::function<void()> action = watched == Image1 ? PatternViewKey(key) : OrderListKey(key);
+  const std::function<void()> action =
+      watched == Strip(1) ? PatternViewKey(key) : OrderListKey(key);
   if (!action) return false;
   // A key edit inside a mouse stroke or drag would be undone in the wrong order.
-  if (!EditInProgress()) ui::RunHandler(action);
+  if (!EditInProgress()) Handle(action);
   return true;
 }
 
-std::function<void()> TForm1::PatternViewKey(const QKeyEvent& key) {
+std::function<void()> TrackerWindow::PatternViewKey(const QKeyEvent& key) {
   if (!PlainKey(key)) return {};
   const auto move = [this](CursorMove to) { return [this, to] { MoveCursor(to); }; };
   switch (key.key()) {
@@ -79,17 +81,11 @@ std::function<void()> TForm1::PatternViewKey(const QKeyEvent& key) {
     // Enter and Delete step on, so that holding them fills or clears a run of rows.
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return [this] {
-        WriteCursorCell(editing_.currentSample);
-        MoveCursor(CursorMove::kNextRow);
-      };
+      return [this] { WriteCursorCell(editing_.currentSample, CursorMove::kNextRow); };
     case Qt::Key_Delete:
-      return [this] {
-        WriteCursorCell(0);
-        MoveCursor(CursorMove::kNextRow);
-      };
+      return [this] { WriteCursorCell(0, CursorMove::kNextRow); };
     case Qt::Key_Backspace:
-      return [this] { WriteCursorCell(0); };
+      return [this] { WriteCursorCell(0, std::nullopt); };
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       return [this] { ChooseSample(+1); };
@@ -105,7 +101,7 @@ std::function<void()> TForm1::PatternViewKey(const QKeyEvent& key) {
   return {};
 }
 
-std::function<void()> TForm1::OrderListKey(const QKeyEvent& key) {
+std::function<void()> TrackerWindow::OrderListKey(const QKeyEvent& key) {
   if (!PlainKey(key)) return {};
   switch (key.key()) {
     case Qt::Key_Insert:
@@ -114,7 +110,7 @@ std::function<void()> TForm1::OrderListKey(const QKeyEvent& key) {
       return [this] { DeleteEntryByKey(); };
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return [this] { ListBox1DblClick(); };
+      return [this] { OnOrderListDoubleClicked(); };
     case Qt::Key_Space:
       return [this] { StartOrStopSong(); };
     default:
@@ -122,17 +118,17 @@ std::function<void()> TForm1::OrderListKey(const QKeyEvent& key) {
   }
 }
 
-void TForm1::MoveCursor(CursorMove move) {
+void TrackerWindow::MoveCursor(CursorMove move) {
   PlaceCursor(MoveCellCursor(editing_.cursor, move));
 }
 
-void TForm1::PlaceCursor(CellCursor cursor) {
+void TrackerWindow::PlaceCursor(CellCursor cursor) {
   editing_.cursor = cursor;
-  typed_.reset();
+  editing_.typed.reset();
   DrawPattern(editing_.currentPattern);
 }
 
-void TForm1::TabThroughChannels(bool forward) {
+void TrackerWindow::TabThroughChannels(bool forward) {
   const CellCursor next = MoveCellCursor(
       editing_.cursor, forward ? CursorMove::kNextChannel : CursorMove::kPreviousChannel);
   if (next == editing_.cursor)
@@ -141,58 +137,57 @@ void TForm1::TabThroughChannels(bool forward) {
     PlaceCursor(next);
 }
 
-bool TForm1::WriteCursorCell(int value, PatternCommand::Typing typing) {
-  const int pattern = editing_.currentPattern;
-  const CellCursor at = editing_.cursor;
-  const PatternCells before =
-      PaintCells(state_->song.patterns, {pattern, at.block, at.row, at.row}, value);
-  const bool changed = PatternCellsOf(state_->song.patterns, pattern) != before;
-  if (changed)
-    undoStack_->push(new PatternCommand(
-        *undoTarget_, value == 0 ? QStringLiteral("clear cell") : QStringLiteral("write cell"),
-        pattern, before, typing));
-  DrawPattern(pattern);
+// Undo comes back to the cell written, redo goes on to where the cursor went next.
+bool TrackerWindow::WriteCursorCell(int value, std::optional<CursorMove> then, Typing typing) {
+  const EditPlace place = CurrentPlace();
+  const EditPlace next{place.pattern, then ? MoveCellCursor(place.cursor, *then) : place.cursor};
+  const bool changed = document_.WriteCell(place, value, next, typing);
+  if (then)
+    PlaceCursor(next.cursor);
+  else
+    DrawPattern(place.pattern);
   return changed;
 }
 
 // "1" then "2" in one cell make 12, one undo step; a move, another edit or an undo in
 // between starts a new number.
-void TForm1::TypeDigit(int digit) {
-  const int pattern = editing_.currentPattern;
-  const CellCursor at = editing_.cursor;
-  const bool sameCell = typed_ && typed_->pattern == pattern && typed_->cell == at &&
-                        typed_->undoIndex == undoStack_->index() &&
-                        state_->song.patterns.Cell(pattern, at.block, at.row) == typed_->value;
-  const int value = TypeSampleDigit(sameCell ? std::optional(typed_->value) : std::nullopt, digit);
-  const bool extends = sameCell && value == typed_->value * 10 + digit;
-  const bool joins = extends && typed_->hasStep;
-  const bool wrote = WriteCursorCell(
-      value, joins ? PatternCommand::Typing::kFurtherDigit : PatternCommand::Typing::kFirstDigit);
-  typed_ = TypedNumber{pattern, at, value, undoStack_->index(), wrote || joins};
+void TrackerWindow::TypeDigit(int digit) {
+  const EditPlace place = CurrentPlace();
+  const std::optional<EditingState::TypedNumber>& typed = editing_.typed;
+  const bool sameCell =
+      typed && typed->place == place && typed->revision == document_.History().Revision() &&
+      document_.Song().patterns.Cell(place.pattern, place.cursor.block, place.cursor.row) ==
+          typed->value;
+  const int value = TypeSampleDigit(sameCell ? std::optional(typed->value) : std::nullopt, digit);
+  const bool extends = sameCell && value == typed->value * 10 + digit;
+  const bool joins = extends && typed->hasStep;
+  const bool wrote =
+      WriteCursorCell(value, std::nullopt, joins ? Typing::kFurtherDigit : Typing::kFirstDigit);
+  editing_.typed = {place, value, document_.History().Revision(), wrote || joins};
 }
 
-void TForm1::ChooseSample(int step) {
+void TrackerWindow::ChooseSample(int step) {
   editing_.currentSample = StepSample(editing_.currentSample, step);
   MarkCurrentSample();
 }
 
 // Unlike "add", the new entry is selected, so that Delete takes it out again.
-void TForm1::InsertEntryByKey() {
-  const int selected = ListBox1->ItemIndex();
-  Button12Click();
-  ListBox1->SetItemIndex(selected == -1 ? ListBox1->count() - 1 : selected);
+void TrackerWindow::InsertEntryByKey() {
+  const int selected = orderListBox->ItemIndex();
+  OnAddClicked();
+  orderListBox->SetItemIndex(selected == -1 ? orderListBox->count() - 1 : selected);
 }
 
 // Unlike "del", the entry that moves up into the place is selected, so Delete can be held.
-void TForm1::DeleteEntryByKey() {
-  const int selected = ListBox1->ItemIndex();
-  Button13Click();
-  if (selected != -1 && ListBox1->count() > 0)
-    ListBox1->SetItemIndex(std::min(selected, ListBox1->count() - 1));
+void TrackerWindow::DeleteEntryByKey() {
+  const int selected = orderListBox->ItemIndex();
+  OnDeleteClicked();
+  if (selected != -1 && orderListBox->count() > 0)
+    orderListBox->SetItemIndex(std::min(selected, orderListBox->count() - 1));
 }
 
-void TForm1::FrameCursor() {
-  if (!Image1->hasFocus()) return;
+void TrackerWindow::FrameCursor() {
+  if (!Strip(1)->hasFocus()) return;
   ui::RetainedImage* strip = strips_[static_cast<size_t>(editing_.cursor.block)];
   FrameCell(strip->Image(), editing_.cursor.row, kCursorColour);
   strip->update();

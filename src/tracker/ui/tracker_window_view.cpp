@@ -33,11 +33,11 @@ QString ChannelHint(int channel) {
 
 }  // namespace
 
-void TForm1::CreateViewControls() {
+void TrackerWindow::CreateViewControls() {
   // In the free space between the pattern selector and the tempo bar.
-  TempoLabel = ui::Place(new QLabel(this), "TempoLabel", {92, 16, 82, 21});
-  connect(TrackBar1, &QSlider::valueChanged, this, [this](int tempo) { ShowTempo(tempo); });
-  ShowTempo(TrackBar1->value());
+  tempoLabel = ui::Place(new QLabel(this), "TempoLabel", {92, 16, 82, 21});
+  connect(tempoBar, &QSlider::valueChanged, this, [this](int tempo) { ShowTempo(tempo); });
+  ShowTempo(tempoBar->value());
 
   // Left of the strips, where the form has room for a channel's number.
   for (int channel = 1; channel <= kChannelCount; ++channel) {
@@ -48,20 +48,20 @@ void TForm1::CreateViewControls() {
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     connect(label, &PressLabel::Pressed, this, [this, channel](Qt::MouseButton button) {
-      ui::RunHandler([&] { ChannelLabelPressed(channel, button); });
+      ui::RunHandler([&] { OnChannelLabelPressed(channel, button); });
     });
     for (auto [modifier, button] :
          {std::pair{Qt::CTRL, Qt::LeftButton}, {Qt::ALT, Qt::RightButton}})
       connect(new QShortcut(QKeySequence(modifier | (Qt::Key_1 + channel - 1)), this),
               &QShortcut::activated, this, [this, channel, button = button] {
-                ui::RunHandler([&] { ChannelLabelPressed(channel, button); });
+                ui::RunHandler([&] { OnChannelLabelPressed(channel, button); });
               });
-    ChannelLabels[static_cast<size_t>(channel - 1)] = label;
+    channelLabels[static_cast<size_t>(channel - 1)] = label;
   }
   ShowChannelStates();
 
-  playingEntry_ = new PlayingEntryDelegate(ListBox1);
-  ListBox1->setItemDelegate(playingEntry_);
+  playingEntry_ = new PlayingEntryDelegate(orderListBox);
+  orderListBox->setItemDelegate(playingEntry_);
   cursor_ = new PlaybackCursor(
       player_, [this](const std::optional<RowStart>& row) { ShowPlayingRow(row); }, this);
   // An entry added, removed or moved while a song plays shifts the others: the list no
@@ -77,30 +77,28 @@ void TForm1::CreateViewControls() {
 
   tips_ =
       new CellTips([this](const QWidget* control, QPoint at) { return TipAt(control, at); }, this);
-  for (QWidget* control :
-       {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3),
-        static_cast<QWidget*>(Image4), static_cast<QWidget*>(Image5)})
-    tips_->Watch(control);
+  for (int channel = 1; channel <= kChannelCount; ++channel) tips_->Watch(Strip(channel));
+  tips_->Watch(palette);
 }
 
-void TForm1::ShowTempo(int tempo) {
-  TempoLabel->setText(RowLengthText(tempo));
-  TempoLabel->setToolTip(RowsPerSecondText(tempo));
+void TrackerWindow::ShowTempo(int tempo) {
+  tempoLabel->setText(RowLengthText(tempo));
+  tempoLabel->setToolTip(RowsPerSecondText(tempo));
 }
 
-void TForm1::ChannelLabelPressed(int channel, Qt::MouseButton button) {
+void TrackerWindow::OnChannelLabelPressed(int channel, Qt::MouseButton button) {
   if (button == Qt::LeftButton)
     mutes_.ToggleMute(channel);
   else
     mutes_.ToggleSolo(channel);
   ShowChannelStates();
   // Before activation the view is not drawn yet, and may never be.
-  if (ComboBox1->count() > 0) DrawPattern(editing_.currentPattern);
+  if (patternSelector->count() > 0) DrawPattern(editing_.currentPattern);
 }
 
-void TForm1::ShowChannelStates() {
+void TrackerWindow::ShowChannelStates() {
   for (int channel = 1; channel <= kChannelCount; ++channel) {
-    PressLabel* label = ChannelLabels[static_cast<size_t>(channel - 1)];
+    PressLabel* label = channelLabels[static_cast<size_t>(channel - 1)];
     QPalette colours = label->palette();
     const QColor background = mutes_.Soloed(channel)  ? QColor(255, 200, 0)
                               : mutes_.Heard(channel) ? QColor(0, 255, 255)
@@ -110,30 +108,30 @@ void TForm1::ShowChannelStates() {
   }
 }
 
-void TForm1::DecorateStrips() {
+void TrackerWindow::DecorateStrips() {
   for (int channel = 1; channel <= kChannelCount; ++channel)
     if (!mutes_.Heard(channel)) DimStrip(Strip(channel)->Image());
   framedRow_ = -1;
   ShowPlayingRow(cursor_->Current());
 }
 
-void TForm1::MarkCurrentSample() {
-  DrawSamplePalette(Image5->Image());
-  FrameCell(Image5->Image(), editing_.currentSample, kMarkColour);
-  Image5->update();
+void TrackerWindow::MarkCurrentSample() {
+  DrawSamplePalette(palette->Image());
+  FrameCell(palette->Image(), editing_.currentSample, kMarkColour);
+  palette->update();
 }
 
-void TForm1::ShowPlayingRow(const std::optional<RowStart>& row) {
+void TrackerWindow::ShowPlayingRow(const std::optional<RowStart>& row) {
   if (framedRow_ != -1) FrameRow(framedRow_, false);
-  if (row && row->pattern == editing_.currentPattern && ComboBox1->count() > 0)
+  if (row && row->pattern == editing_.currentPattern && patternSelector->count() > 0)
     FrameRow(row->row, true);
   playingEntry_->playing = row && !orderChangedSincePlay_ ? row->entry : -1;
-  ListBox1->viewport()->update();
+  orderListBox->viewport()->update();
   // Over the row's frame, which may have painted the gaps around the cursor's cell.
   FrameCursor();
 }
 
-void TForm1::FrameRow(int row, bool on) {
+void TrackerWindow::FrameRow(int row, bool on) {
   for (ui::RetainedImage* strip : strips_) {
     FrameCell(strip->Image(), row, on ? kMarkColour : qRgb(0, 0, 0));
     strip->update();
@@ -141,16 +139,16 @@ void TForm1::FrameRow(int row, bool on) {
   framedRow_ = on ? row : -1;
 }
 
-QString TForm1::TipAt(const QWidget* control, QPoint at) const {
-  if (control == Image5)
-    return SampleTip(state_->bank, std::clamp(CellAt(at.x()), 0, kSampleCount - 1)) + "\n" +
+QString TrackerWindow::TipAt(const QWidget* control, QPoint at) const {
+  if (control == palette)
+    return SampleTip(document_.Bank(), std::clamp(CellAt(at.x()), 0, kSampleCount - 1)) + "\n" +
            kPaletteHint;
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     if (control != Strip(channel)) continue;
     const int row = CellAt(ClampStripX(at.x()));
-    const int sample = state_->song.patterns.Cell(editing_.currentPattern, channel - 1, row);
+    const int sample = document_.Song().patterns.Cell(editing_.currentPattern, channel - 1, row);
     return QStringLiteral("Channel %1, row %2\n").arg(channel).arg(row) +
-           SampleTip(state_->bank, sample);
+           SampleTip(document_.Bank(), sample);
   }
   return {};
 }

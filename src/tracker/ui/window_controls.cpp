@@ -2,8 +2,6 @@
 
 #include <QMouseEvent>
 
-#include "tracker/edit/song_edits.h"
-
 namespace tonvar::tracker {
 
 void PressLabel::mousePressEvent(QMouseEvent* event) {
@@ -11,7 +9,7 @@ void PressLabel::mousePressEvent(QMouseEvent* event) {
   emit Pressed(event->button());
 }
 
-OrderListModel::OrderListModel(std::vector<int>& order, QObject* parent)
+OrderListModel::OrderListModel(const std::vector<int>& order, QObject* parent)
     : QAbstractListModel(parent), order_(order) {}
 
 int OrderListModel::rowCount(const QModelIndex& parent) const {
@@ -23,43 +21,39 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
   return QString::number(order_[static_cast<size_t>(index.row())]);
 }
 
-int OrderListModel::Add(int selected, int pattern) {
-  const int at = selected == -1 ? rowCount() : selected;
-  if (at < 0 || at >= rowCount() + (selected == -1 ? 1 : 0))
-    return AddOrderEntry(order_, selected, pattern);  // raises the range error
-  beginInsertRows({}, at, at);
-  AddOrderEntry(order_, selected, pattern);
-  endInsertRows();
-  return at;
-}
-
-void OrderListModel::Insert(int index, int pattern) {
-  if (index < 0 || index > rowCount()) {
-    InsertOrderEntry(order_, index, pattern);  // raises the range error
-    return;
+void OrderListModel::OrderListChanging(const OrderListEdit& edit) {
+  changing_ = edit.kind;
+  switch (edit.kind) {
+    case OrderListEdit::Kind::kInsert:
+      beginInsertRows({}, edit.from, edit.from);
+      break;
+    case OrderListEdit::Kind::kRemove:
+      beginRemoveRows({}, edit.from, edit.from);
+      break;
+    case OrderListEdit::Kind::kMove:
+      beginMoveRows({}, edit.from, edit.from, {}, edit.to > edit.from ? edit.to + 1 : edit.to);
+      break;
+    case OrderListEdit::Kind::kReplace:
+      beginResetModel();
+      break;
   }
-  beginInsertRows({}, index, index);
-  InsertOrderEntry(order_, index, pattern);
-  endInsertRows();
 }
 
-std::optional<int> OrderListModel::Delete(int selected) {
-  if (selected < 0 || selected >= rowCount())
-    return DeleteOrderEntry(order_, selected);  // nothing, or the range error
-  beginRemoveRows({}, selected, selected);
-  std::optional<int> removed = DeleteOrderEntry(order_, selected);
-  endRemoveRows();
-  return removed;
-}
-
-void OrderListModel::Move(int from, int to) {
-  if (from < 0 || to < 0 || from >= rowCount() || to >= rowCount() || from == to) {
-    MoveOrderEntry(order_, from, to);  // nothing, or the range error
-    return;
+void OrderListModel::OrderListChanged() {
+  switch (changing_) {
+    case OrderListEdit::Kind::kInsert:
+      endInsertRows();
+      break;
+    case OrderListEdit::Kind::kRemove:
+      endRemoveRows();
+      break;
+    case OrderListEdit::Kind::kMove:
+      endMoveRows();
+      break;
+    case OrderListEdit::Kind::kReplace:
+      endResetModel();
+      break;
   }
-  beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-  MoveOrderEntry(order_, from, to);
-  endMoveRows();
 }
 
 void OrderListModel::Replace(const std::function<void()>& change) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "tracker/document/tracker_document.h"
+
 namespace tonvar::tracker {
 
 // Reports every press; a double click is a second press.
@@ -26,28 +28,25 @@ class PressLabel : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-// The song's order list as rows of decimal pattern numbers. The song owns the entries; each
-// edit goes through here to a core edit, so that the views hear of it.
-class OrderListModel : public QAbstractListModel {
+// The song's order list as rows of decimal pattern numbers. The document owns the entries and
+// tells the model of each change, so that the views keep their selection on the entries.
+class OrderListModel : public QAbstractListModel, public OrderListListener {
   Q_OBJECT
 
  public:
-  OrderListModel(std::vector<int>& order, QObject* parent);
+  OrderListModel(const std::vector<int>& order, QObject* parent);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // AddOrderEntry, InsertOrderEntry, DeleteOrderEntry and MoveOrderEntry on the song's list.
-  // Add returns the new entry's index, Delete the pattern it removed.
-  int Add(int selected, int pattern);
-  void Insert(int index, int pattern);
-  std::optional<int> Delete(int selected);
-  void Move(int from, int to);
-  // Runs change, which replaces the song's list as a whole (a module is loaded).
+  void OrderListChanging(const OrderListEdit& edit) override;
+  void OrderListChanged() override;
+  // Runs change, which sets the song's list directly rather than through the document.
   void Replace(const std::function<void()>& change);
 
  private:
-  std::vector<int>& order_;
+  const std::vector<int>& order_;
+  OrderListEdit::Kind changing_ = OrderListEdit::Kind::kReplace;
 };
 
 // A single-selection list that reports presses, moves and releases after it has handled them
@@ -64,9 +63,6 @@ class OrderListBox : public QListView {
   // The number of entries and the text of entry i, as the list shows them.
   int count() const;
   QString ItemText(int i) const;
-
-  // The drag state: -1 when idle, else the row of the entry being dragged.
-  int tag = -1;
 
  signals:
   void MousePressed(Qt::MouseButton button);

@@ -164,7 +164,6 @@ class CommonUiTest : public QObject {
     QCOMPARE(shown.size(), QSize(30, 11));
     QCOMPARE(QColor(shown.pixel(12, 5)), QColor(255, 128, 0));
     QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::black));
-    QCOMPARE(image.tag, -1);
 
     QSignalSpy pressed(&image, &RetainedImage::MousePressed);
     QSignalSpy moved(&image, &RetainedImage::MouseMoved);

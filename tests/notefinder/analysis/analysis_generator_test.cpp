@@ -8,6 +8,8 @@
 #include <map>
 #include <numbers>
 
+#include "pulse/loop_pitch.h"
+#include "pulse/loop_series.h"
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
 
@@ -215,6 +217,31 @@ TEST(AnalysisFiles, DirectoryBlockedByAFileFailsWithTheIoMessage) {
   EXPECT_TRUE(
       testing::RaisesMessage<InOutError>([] { WriteAnalysisDatabase("taken"); }, "File not found"));
   EXPECT_EQ(testing::ReadText("taken"), "a file, not a directory");
+}
+
+TEST(LoopHarmonicsInBand, AgreeWithEveryCandidateOfTheDatabase) {
+  for (const CandidateAnalysis& analysis : AnalyseAllCandidates()) {
+    std::map<int, double> peaks;
+    for (const PeakRec& peak : analysis.Peaks) peaks[peak.Freq] = peak.Amp;
+    std::map<int, double> lines;
+    for (const LoopHarmonic& harmonic : LoopHarmonicsInBand(analysis.Bits, 1023)) {
+      if (harmonic.amp < kCancelledBound) continue;
+      lines[static_cast<int>(RoundedHarmonicHz(harmonic.number, analysis.LoopSamples))] =
+          harmonic.amp;
+    }
+    ASSERT_EQ(lines.size(), peaks.size()) << analysis.Bits;
+    for (const auto& [hz, amp] : peaks) {
+      ASSERT_TRUE(lines.count(hz)) << analysis.Bits << " at " << hz;
+      ASSERT_NEAR(lines[hz], amp, 1e-9) << analysis.Bits << " at " << hz;
+    }
+
+    const auto pitch = PitchOfLoop(analysis.Bits, 0);
+    if (!pitch) continue;  // "0" and "1"
+    ASSERT_TRUE(pitch->strongest) << analysis.Bits;
+    EXPECT_EQ(RoundedHarmonicHz(pitch->strongest->number, analysis.LoopSamples),
+              analysis.Peaks[0].Freq)
+        << analysis.Bits;
+  }
 }
 
 }  // namespace

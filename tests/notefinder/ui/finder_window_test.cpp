@@ -24,8 +24,8 @@
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_window.h"
 #include "notefinder/ui/spectrum_view.h"
+#include "pulse/preview_wav.h"
 #include "support/temp_dir.h"
-#include "tracker/sinks/wav_format.h"
 
 namespace tonvar::notefinder {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
@@ -21,6 +22,8 @@ class LoopFromTextTable : public testing::TestWithParam<LoopCase> {};
 
 TEST_P(LoopFromTextTable, ReadsDecimalAndHexadecimal) {
   const LoopCase& c = GetParam();
+  // A loop being typed is read as Save reads it.
+  EXPECT_EQ(TypedLoop(c.text), c.valid ? std::optional(c.value) : std::nullopt) << c.text;
   if (c.valid) {
     EXPECT_EQ(LoopFromText(c.text), c.value);
   } else {

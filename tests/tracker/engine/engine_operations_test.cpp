@@ -52,7 +52,7 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
   return hash;
 }
 
-TEST(EngineOperations, MakeAndPlayFeedTheSameBitsToTheirSinks) {
+TEST(EngineOperations, MakeAndPlayFeedTheSameBitsToTheirWriters) {
   TempDir dir;
   auto state = DemoState();
   PlaySong(*state, 0);

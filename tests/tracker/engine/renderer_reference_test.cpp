@@ -1,21 +1,28 @@
-// The renderer mixes a stretch of bits at a time and writes the known sinks directly; these
-// tests hold it to the plain bit-by-bit rendering on random songs, loops that fail included.
+// The renderer mixes a stretch of bits at a time, times them with BitClock and hands them to
+// writers kept in registers; these tests hold it to the plain bit-by-bit rendering, timed by
+// the 80-bit addition, on random songs, loops that fail included.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
-#include "recording_sink.h"
+#include "pulse/wav_preview_writer.h"
+#include "recording_writer.h"
+#include "support/clock_reference.h"
+#include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 #include "tracker/engine/renderer.h"
-#include "tracker/sinks/tape_binary_sink.h"
-#include "tracker/sinks/wav_preview_sink.h"
+#include "tracker/sinks/tape_binary_writer.h"
 
 namespace tonvar {
 namespace {
 
 using testing::ReadBytes;
-using testing::RecordingSink;
+using testing::RecordingWriter;
 using testing::TempDir;
 
 // Texts of 0 to 90 characters, not only '0' and '1'; a loop now and then outside its text.
@@ -51,36 +58,24 @@ struct Outcome {
   bool failed = false;
 };
 
-// Reads all four channels, the silent ones as 0, then moves all four on.
-bool MixAudible(ChannelSet& channels, const SampleBank& bank, ChannelMask audible) {
-  bool bit = false;
-  for (int c = 0; c < kChannelCount; ++c) {
-    if (channels[c].sample >= kSampleCount) throw RangeError();
-    const SmpRec& sample = bank.samples[channels[c].sample];
-    const uint32_t at = static_cast<uint32_t>(channels[c].position);
-    if (at >= sample.Data.size()) throw RangeError();
-    bit ^= ((audible >> c) & 1) && sample.Data[at] == '1';
-  }
-  for (ChannelState& state : channels) {
-    const SmpRec& sample = bank.samples[state.sample];
-    if (static_cast<size_t>(++state.position) >= sample.Data.size()) state.position = sample.Loop;
-  }
-  return bit;
-}
-
-// One bit at a time: mix it, time it in 80 bits, until the clock reaches the row's end.
-Outcome RenderBitByBit(const SongData& song, const SampleBank& bank, ChannelMask audible) {
+// Pattern 0 `patterns` times in one run, one bit at a time: mix it, time it in 80 bits, until
+// the clock reaches the row's end. Stops after `stopAfter` bits.
+Outcome RenderBitByBit(const SongData& song, const SampleBank& bank, ChannelMask audible,
+                       int patterns = 1, size_t stopAfter = std::numeric_limits<size_t>::max()) {
   Outcome outcome;
   const long double rowDuration = RowDuration(song.tempo);
-  double clock = 0.0;
   try {
-    for (int row = 0; row < kRowsPerPattern; ++row) {
-      for (int c = 0; c < kChannelCount; ++c)
-        SetChannel(outcome.channels, c, song.patterns.Cell(0, c, row));
-      while (static_cast<long double>(clock) < (row + 1) * rowDuration) {
-        const bool bit = MixAudible(outcome.channels, bank, audible);
-        outcome.bits += bit ? '1' : '0';
-        AdvanceClock(clock, bit ? kOneBitSeconds : kZeroBitSeconds);
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      double clock = 0.0;
+      for (int row = 0; row < kRowsPerPattern; ++row) {
+        for (int c = 0; c < kChannelCount; ++c)
+          SetChannel(outcome.channels, c, song.patterns.Cell(0, c, row));
+        while (static_cast<long double>(clock) < (row + 1) * rowDuration) {
+          if (outcome.bits.size() == stopAfter) return outcome;
+          const bool bit = MixBit(outcome.channels, bank, audible);
+          outcome.bits += bit ? '1' : '0';
+          testing::AdvanceClock(clock, bit ? kOneBitSeconds : kZeroBitSeconds);
+        }
       }
     }
   } catch (const RangeError&) {
@@ -106,36 +101,22 @@ TEST(RendererReference, MixesTimesAndFailsAsTheBitByBitRendering) {
     const Outcome expected = RenderBitByBit(song, bank, audible);
 
     ChannelSet channels;
-    RecordingSink sink;
+    RecordingWriter writer;
     RenderTally tally;
     bool failed = false;
     try {
-      RenderPattern(song, bank, channels, sink, 0, &tally, audible);
+      RenderPattern(song, bank, channels, writer, 0, &tally, audible);
     } catch (const RangeError&) {
       failed = true;
     }
     ASSERT_EQ(failed, expected.failed);
-    ASSERT_EQ(sink.bits, expected.bits);
+    ASSERT_EQ(writer.bits, expected.bits);
     ExpectSameChannels(channels, expected.channels);
     EXPECT_EQ(tally.bits, expected.bits.size());
     EXPECT_EQ(tally.oneBits,
-              static_cast<uint64_t>(std::count(sink.bits.begin(), sink.bits.end(), '1')));
+              static_cast<uint64_t>(std::count(writer.bits.begin(), writer.bits.end(), '1')));
   }
 }
-
-// Hands every call on, so that the renderer cannot tell the sink's kind and calls it per bit.
-class Forwarding : public BitSink {
- public:
-  explicit Forwarding(BitSink& sink) : sink_(sink) {}
-  void Open() override { sink_.Open(); }
-  void EmitZero(double& clock) override { sink_.EmitZero(clock); }
-  void EmitOne(double& clock) override { sink_.EmitOne(clock); }
-  void Close() override { sink_.Close(); }
-  void Abandon() noexcept override { sink_.Abandon(); }
-
- private:
-  BitSink& sink_;
-};
 
 struct Written {
   std::vector<uint8_t> bytes;
@@ -144,47 +125,62 @@ struct Written {
   std::string error;
 };
 
-// Renders pattern 0 twice in one output run, as a song would, and keeps what the file holds.
-Written RenderTo(BitSink& sink, const std::string& file, const SongData& song,
-                 const SampleBank& bank) {
+// Renders pattern 0 twice into one writer, as a song would, and keeps what the file holds.
+template <class Writer, class... Limit>
+Written RenderTo(const char* file, const SongData& song, const SampleBank& bank, Limit... limit) {
   Written written;
-  sink.Open();
-  try {
-    for (int i = 0; i < 2; ++i)
-      RenderPattern(song, bank, written.channels, sink, 0, &written.tally);
-    sink.Close();
-  } catch (const Error& error) {
-    written.error = error.what();
-    sink.Abandon();
-  }
+  {
+    Writer writer(file, limit...);
+    try {
+      for (int i = 0; i < 2; ++i)
+        RenderPattern(song, bank, written.channels, writer, 0, &written.tally);
+      writer.Close();
+    } catch (const Error& error) {
+      written.error = error.what();
+    }
+  }  // an unclosed writer keeps what it wrote
   written.bytes = ReadBytes(file);
   return written;
 }
 
-// The preview's size limit stops the direct writer at the same bit as the sink's own calls.
-TEST(RendererReference, TheKnownSinksWriteWhatTheirOwnCallsWrite) {
+// Both files hold the reference's bits, also when a loop fails or the preview's size limit
+// stops the run: the bit that passes the limit fails, after it was mixed.
+TEST(RendererReference, TheWritersHoldTheBitByBitRenderingAndStopWhereItDoes) {
   TempDir dir;
   std::mt19937 random(77);
   for (int run = 0; run < 40; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const SampleBank bank = RandomBank(random);
     const SongData song = RandomSong(random);
-    const uint64_t limit = run % 2 ? WavPreviewSink::kMaxDataBytes : random() % 400000;
-    std::unique_ptr<BitSink> direct[] = {std::make_unique<WavPreviewSink>("direct.wav", limit),
-                                         std::make_unique<TapeBinarySink>("direct.bin")};
-    std::unique_ptr<BitSink> called[] = {std::make_unique<WavPreviewSink>("called.wav", limit),
-                                         std::make_unique<TapeBinarySink>("called.bin")};
-    const char* files[][2] = {{"direct.wav", "called.wav"}, {"direct.bin", "called.bin"}};
-    for (int kind = 0; kind < 2; ++kind) {
-      Forwarding forwarding(*called[kind]);
-      const Written fast = RenderTo(*direct[kind], files[kind][0], song, bank);
-      const Written slow = RenderTo(forwarding, files[kind][1], song, bank);
-      EXPECT_EQ(fast.error, slow.error);
-      ASSERT_EQ(fast.bytes, slow.bytes) << files[kind][0];
-      ExpectSameChannels(fast.channels, slow.channels);
-      EXPECT_EQ(fast.tally.bits, slow.tally.bits);
-      EXPECT_EQ(fast.tally.oneBits, slow.tally.oneBits);
+    const uint64_t limit = run % 2 ? WavPreviewWriter::kMaxDataBytes : random() % 400000;
+    const Outcome whole = RenderBitByBit(song, bank, kAllChannels, 2);
+    const std::string failure = whole.failed ? "Range check error" : "";
+
+    size_t fits = 0;
+    for (uint64_t bytes = 0; fits < whole.bits.size(); ++fits) {
+      bytes += whole.bits[fits] == '1' ? 82 : 42;
+      if (bytes > limit) break;
     }
+    const bool cut = fits < whole.bits.size();
+    const Written wav = RenderTo<WavPreviewWriter>("out.wav", song, bank, limit);
+    EXPECT_EQ(wav.error,
+              cut ? "The preview is too long for a WAV file (more than 4 GiB of sound)" : failure);
+    const std::vector<uint8_t> sound = testing::PreviewSoundOf(whole.bits.substr(0, fits));
+    std::vector<uint8_t> expected = PreviewWavHeader(
+        cut || whole.failed ? kPlaceholderDataBytes : static_cast<uint32_t>(sound.size()));
+    expected.insert(expected.end(), sound.begin(), sound.end());
+    ASSERT_TRUE(wav.bytes == expected) << testing::FirstDifference(wav.bytes, expected);
+    const Outcome stopped = cut ? RenderBitByBit(song, bank, kAllChannels, 2, fits + 1) : whole;
+    ExpectSameChannels(wav.channels, stopped.channels);
+    EXPECT_EQ(wav.tally.bits, stopped.bits.size());
+
+    const Written bin = RenderTo<TapeBinaryWriter>("out.bin", song, bank);
+    EXPECT_EQ(bin.error, failure);
+    std::vector<uint8_t> packed = testing::PackWithTail(whole.bits);
+    if (whole.failed) packed.resize(whole.bits.size() / 8);  // no tail: only whole bytes stay
+    ASSERT_EQ(bin.bytes, packed) << testing::FirstDifference(bin.bytes, packed);
+    ExpectSameChannels(bin.channels, whole.channels);
+    EXPECT_EQ(bin.tally.bits, whole.bits.size());
   }
 }
 

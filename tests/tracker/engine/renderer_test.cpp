@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "recording_sink.h"
+#include "recording_writer.h"
 
 namespace tonvar {
 namespace {
 
-using testing::RecordingSink;
+using testing::RecordingWriter;
 
 // Sample 0 is the zero sample, 1 the one sample, 2 alternates 1 and 0.
 SampleBank SmallBank() {
@@ -29,9 +29,9 @@ std::string RenderOne(int tempo, uint8_t sample) {
   for (int row = 0; row < kRowsPerPattern; ++row) song.patterns.Cell(0, 0, row) = sample;
   SampleBank bank = SmallBank();
   ChannelSet channels;
-  RecordingSink sink;
-  RenderPattern(song, bank, channels, sink, 0);
-  return sink.bits;
+  RecordingWriter writer;
+  RenderPattern(song, bank, channels, writer, 0);
+  return writer.bits;
 }
 
 TEST(RowDuration, FollowsTheTempo) {
@@ -65,19 +65,19 @@ TEST(RenderPattern, BitCountsPerTempoAndSample) {
 }
 
 // Renders pattern 0 and splits its bits by row. Channel 2 alternates two zero samples,
-// which changes no bit but marks each row for the watching sink.
+// which changes no bit but marks each row for the watching writer.
 std::vector<std::string> RowBits(SongData song, SampleBank bank) {
   bank[9] = {"0", 0};
   for (int row = 0; row < kRowsPerPattern; ++row) song.patterns.Cell(0, 1, row) = row % 2 ? 0 : 9;
   ChannelSet channels;
-  RecordingSink sink;
-  sink.watched = &channels[1];
-  RenderPattern(song, bank, channels, sink, 0);
+  RecordingWriter writer;
+  writer.watched = &channels[1];
+  RenderPattern(song, bank, channels, writer, 0);
   std::vector<std::string> rows;
-  for (size_t pos = 0; pos < sink.marks.size();) {
-    size_t end = sink.marks.find_first_not_of(sink.marks[pos], pos);
-    if (end == std::string::npos) end = sink.marks.size();
-    rows.push_back(sink.bits.substr(pos, end - pos));
+  for (size_t pos = 0; pos < writer.marks.size();) {
+    size_t end = writer.marks.find_first_not_of(writer.marks[pos], pos);
+    if (end == std::string::npos) end = writer.marks.size();
+    rows.push_back(writer.bits.substr(pos, end - pos));
     pos = end;
   }
   return rows;
@@ -111,9 +111,9 @@ TEST(RenderPattern, ChannelsAreMixedByExclusiveOr) {
   }
   SampleBank bank = SmallBank();
   ChannelSet channels;
-  RecordingSink sink;
-  RenderPattern(song, bank, channels, sink, 0);
-  EXPECT_EQ(sink.bits, std::string(2322, '0'));
+  RecordingWriter writer;
+  RenderPattern(song, bank, channels, writer, 0);
+  EXPECT_EQ(writer.bits, std::string(2322, '0'));
 }
 
 TEST(RenderPattern, ARepeatedCellPlaysOnAndANewSampleRestarts) {
@@ -143,22 +143,18 @@ TEST(RenderPattern, TwoEqualPatternsGiveTwiceTheBits) {
   song.patterns.Cell(0, 2, 5) = 1;
   SampleBank bank = SmallBank();
   ChannelSet channels;
-  RecordingSink sink;
-  RenderPattern(song, bank, channels, sink, 0);
-  const size_t once = sink.bits.size();
-  RenderPattern(song, bank, channels, sink, 0);
-  EXPECT_EQ(sink.bits.size(), 2 * once);
+  RecordingWriter writer;
+  RenderPattern(song, bank, channels, writer, 0);
+  const size_t once = writer.bits.size();
+  RenderPattern(song, bank, channels, writer, 0);
+  EXPECT_EQ(writer.bits.size(), 2 * once);
 }
 
-TEST(RenderPattern, ASinkErrorLeavesTheChannelsWhereMixingLeftThem) {
-  struct FailingSink : RecordingSink {
-    void EmitZero(double& clock) override {
+TEST(RenderPattern, AWriterErrorLeavesTheChannelsWhereMixingLeftThem) {
+  struct FailingWriter : RecordingWriter {
+    void Put(bool one) {
       if (bits.size() == 10) throw Error("Disk full");
-      RecordingSink::EmitZero(clock);
-    }
-    void EmitOne(double& clock) override {
-      if (bits.size() == 10) throw Error("Disk full");
-      RecordingSink::EmitOne(clock);
+      RecordingWriter::Put(one);
     }
   };
   SampleBank bank = SmallBank();
@@ -167,10 +163,11 @@ TEST(RenderPattern, ASinkErrorLeavesTheChannelsWhereMixingLeftThem) {
   song.patterns.Cell(0, 0, 0) = 5;
   song.patterns.Cell(0, 1, 0) = 3;
   ChannelSet channels;
-  FailingSink sink;
-  EXPECT_THROW(RenderPattern(song, bank, channels, sink, 0), Error);
+  FailingWriter writer;
+  EXPECT_THROW(RenderPattern(song, bank, channels, writer, 0), Error);
+  EXPECT_EQ(writer.bits.size(), 10u);  // handed back, with what it took before it failed
 
-  // The eleventh bit was mixed before its sink failed.
+  // The eleventh bit was mixed before its writer failed.
   ChannelSet expected;
   SetChannel(expected, 0, 5);
   SetChannel(expected, 1, 3);
@@ -201,8 +198,8 @@ TEST(RenderPattern, InvalidCellsSamplesAndPatternsAreRangeErrors) {
     SongData song;
     song.patterns.Cell(0, 2, 0) = c.sample;
     ChannelSet channels;
-    RecordingSink sink;
-    EXPECT_THROW(RenderPattern(song, bank, channels, sink, c.pattern), RangeError) << c.name;
+    RecordingWriter writer;
+    EXPECT_THROW(RenderPattern(song, bank, channels, writer, c.pattern), RangeError) << c.name;
   }
 }
 

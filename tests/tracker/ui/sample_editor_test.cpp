@@ -1,6 +1,7 @@
 // The sample editor: what it shows when opened, what "Save" stores and writes, the edits it
 // refuses with the reason while staying open, and the keys that close it.
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -9,7 +10,8 @@
 #include <QtTest>
 
 #include "common/errors.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/document/tracker_document.h"
+#include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
 
 namespace tonvar::tracker {
@@ -20,16 +22,20 @@ using tonvar::testing::TempDir;
 using tonvar::testing::WriteBytes;
 using namespace tonvar::tracker::testing;
 
-SampleBank Bank() {
-  SampleBank bank;
-  ParseSamples(bank, BankText());
-  return bank;
-}
+// A document holding the test's bank; its file is written only when an edit is stored.
+struct Document {
+  Document() { ParseSamples(document.State().bank, BankText()); }
+  TrackerDocument document;
+  SampleBank& bank() { return document.State().bank; }
+};
 
-// Opens sample n, then lets edit act on the open dialog.
-void Edit(TForm5& editor, SampleBank& bank, int n, std::function<void(TForm5*)> edit) {
-  WhenModal<TForm5>(std::move(edit));
-  editor.EditSample(bank, n);
+// Opens sample n, lets edit act on the open dialog, and stores what it returns as the window
+// does.
+void Edit(SampleEditorDialog& editor, Document& d, int n,
+          std::function<void(SampleEditorDialog*)> edit) {
+  WhenModal<SampleEditorDialog>(std::move(edit));
+  if (std::optional<SmpRec> edited = editor.AskSample(d.bank(), n))
+    d.document.StoreSample(n, std::move(*edited));
 }
 
 }  // namespace
@@ -43,29 +49,38 @@ class SampleEditorTest : public QObject {
 
   void openingShowsTheSample() {
     TempDir dir;
-    TForm5 editor(nullptr);
+    // As on a system where a named fixed-width family stands for a proportional one: an
+    // installed family, not an alias that the system resolves itself.
+    QString proportional;
+    for (const QString& family : QFontDatabase::families())
+      if (!QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).family() == family)
+        proportional = family;
+    QVERIFY(!proportional.isEmpty());
+    QFont::insertSubstitution("Courier New", proportional);
+    const auto restore = qScopeGuard([] { QFont::removeSubstitutions("Courier New"); });
+    SampleEditorDialog editor(nullptr);
     QCOMPARE(editor.windowTitle(), QString("Sample editor"));
     // The form's 146 and the pitch line; at least the form's width, more where the fonts are
     // wide.
     QCOMPARE(editor.height(), 162);
     QVERIFY(editor.width() >= 500);
     QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(!editor.Button1->autoDefault() && !editor.Button1->isDefault());
-    QVERIFY(QFontInfo(editor.Memo1->font()).fixedPitch());
-    SampleBank bank = Bank();
-    bank[5].Loop = 2;
+    QVERIFY(!editor.saveButton->autoDefault() && !editor.saveButton->isDefault());
+    QVERIFY(QFontInfo(editor.bitsEdit->font()).fixedPitch());
+    Document d;
+    d.bank()[5].Loop = 2;
     QString title, text, length, loop;
-    Edit(editor, bank, 5, [&](TForm5* e) {
+    Edit(editor, d, 5, [&](SampleEditorDialog* e) {
       title = e->windowTitle();
-      text = e->Memo1->toPlainText();
-      length = e->Label1->text();
-      loop = e->Edit1->text();
-      QTest::keyClick(e->Memo1, Qt::Key_End);
-      QTest::keyClick(e->Memo1, Qt::Key_Return);
-      length += " / " + e->Label1->text();
-      QTest::keyClicks(e->Memo1, "01");
-      length += " / " + e->Label1->text();
-      Click(e->Button2);
+      text = e->bitsEdit->toPlainText();
+      length = e->lengthLabel->text();
+      loop = e->loopEdit->text();
+      QTest::keyClick(e->bitsEdit, Qt::Key_End);
+      QTest::keyClick(e->bitsEdit, Qt::Key_Return);
+      length += " / " + e->lengthLabel->text();
+      QTest::keyClicks(e->bitsEdit, "01");
+      length += " / " + e->lengthLabel->text();
+      Click(e->cancelButton);
     });
     QCOMPARE(title, QString("Sample: 5"));
     QCOMPARE(text, QString("1100"));
@@ -74,15 +89,15 @@ class SampleEditorTest : public QObject {
     QVERIFY(!std::filesystem::exists("samples"));
 
     // The cancelled text is gone at the next opening.
-    Edit(editor, bank, 5, [&](TForm5* e) {
-      text = e->Memo1->toPlainText();
-      Click(e->Button2);
+    Edit(editor, d, 5, [&](SampleEditorDialog* e) {
+      text = e->bitsEdit->toPlainText();
+      Click(e->cancelButton);
     });
     QCOMPARE(text, QString("1100"));
   }
 
   // Which edits the bank can keep is the edit library's table; here the dialog's part: the
-  // memo's line breaks, the stored line, and staying open with the reason.
+  // text's line breaks, the stored line, and staying open with the reason.
   void saveStoresOnlyWhatTheBankCanKeep_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("loop");
@@ -113,26 +128,26 @@ class SampleEditorTest : public QObject {
     QFETCH(int, storedLoop);
     TempDir dir;
     Reports reports;
-    TForm5 editor(nullptr);
-    SampleBank bank = Bank();
-    const SmpRec before = bank[7];
+    SampleEditorDialog editor(nullptr);
+    Document d;
+    const SmpRec before = d.bank()[7];
     bool stayedOpen = false;
     QString shownText;
-    Edit(editor, bank, 7, [&](TForm5* e) {
-      e->Memo1->setPlainText(text);
-      e->Edit1->setText(loop);
-      Click(e->Button1);
+    Edit(editor, d, 7, [&](SampleEditorDialog* e) {
+      e->bitsEdit->setPlainText(text);
+      e->loopEdit->setText(loop);
+      Click(e->saveButton);
       stayedOpen = e->isVisible();
-      shownText = e->Memo1->toPlainText();
-      if (stayedOpen) Click(e->Button2);
+      shownText = e->bitsEdit->toPlainText();
+      if (stayedOpen) Click(e->cancelButton);
     });
     if (refusal.isEmpty()) {
       QVERIFY(reports.messages.isEmpty());
       QVERIFY(!stayedOpen);
       // Only the bits are stored, without the blanks around them.
       const QString bits = text.trimmed();
-      QCOMPARE(bank[7].Data, bits.toStdString());
-      QCOMPARE(bank[7].Loop, storedLoop);
+      QCOMPARE(d.bank()[7].Data, bits.toStdString());
+      QCOMPARE(d.bank()[7].Loop, storedLoop);
       // The whole bank is written, this sample's line with its loop unless that is its end.
       QStringList lines = QString::fromStdString(ReadText("samples")).split("\r\n");
       QCOMPARE(lines.size(), 49);
@@ -144,14 +159,14 @@ class SampleEditorTest : public QObject {
       QCOMPARE(reports.messages, QStringList{refusal});
       QVERIFY(stayedOpen);
       QCOMPARE(shownText, QString(text).replace('\r', '\n'));
-      QCOMPARE(bank[7].Data, before.Data);
-      QCOMPARE(bank[7].Loop, before.Loop);
+      QCOMPARE(d.bank()[7].Data, before.Data);
+      QCOMPARE(d.bank()[7].Loop, before.Loop);
       QVERIFY(!std::filesystem::exists("samples"));
     }
   }
 
   // What another program puts on the clipboard: only its plain text is pasted, cleaned like
-  // a typed text; anything else leaves the memo as it was.
+  // a typed text; anything else leaves the text box as it was.
   void pasteTakesCleanPlainTextOnly_data() {
     QTest::addColumn<QString>("plain");  // null: no text/plain on the clipboard
     QTest::addColumn<bool>("withForeignData");
@@ -179,10 +194,10 @@ class SampleEditorTest : public QObject {
     QFETCH(QString, refusal);
     TempDir dir;
     Reports reports;
-    TForm5 editor(nullptr);
-    SampleBank bank = Bank();
+    SampleEditorDialog editor(nullptr);
+    Document d;
     QString text, length;
-    Edit(editor, bank, 5, [&](TForm5* e) {
+    Edit(editor, d, 5, [&](SampleEditorDialog* e) {
       auto* data = new QMimeData;
       if (withForeignData) {
         data->setHtml("<p style='color:red'><b>1111</b><img src='x.png'></p>");
@@ -194,11 +209,11 @@ class SampleEditorTest : public QObject {
       }
       if (!plain.isNull()) data->setText(plain);
       QGuiApplication::clipboard()->setMimeData(data);
-      QTest::keyClick(e->Memo1, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClick(e->Memo1, Qt::Key_V, Qt::ControlModifier);
-      text = e->Memo1->toPlainText();
-      length = e->Label1->text();
-      Click(e->Button2);
+      QTest::keyClick(e->bitsEdit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(e->bitsEdit, Qt::Key_V, Qt::ControlModifier);
+      text = e->bitsEdit->toPlainText();
+      length = e->lengthLabel->text();
+      Click(e->cancelButton);
     });
     QGuiApplication::clipboard()->clear();
     QCOMPARE(text, shown);
@@ -208,30 +223,30 @@ class SampleEditorTest : public QObject {
 
   void escapeCancelsFromTheMemoAndTheButtonsOnly() {
     TempDir dir;
-    TForm5 editor(nullptr);
-    SampleBank bank = Bank();
+    SampleEditorDialog editor(nullptr);
+    Document d;
     for (int focus = 0; focus < 3; ++focus) {
       bool closedByEscape = false;
-      Edit(editor, bank, 5, [&](TForm5* e) {
-        e->Memo1->setPlainText("1");
-        e->Edit1->setText("0");
-        QWidget* target = focus == 0   ? static_cast<QWidget*>(e->Memo1)
-                          : focus == 1 ? e->Button1
-                                       : e->Button2;
+      Edit(editor, d, 5, [&](SampleEditorDialog* e) {
+        e->bitsEdit->setPlainText("1");
+        e->loopEdit->setText("0");
+        QWidget* target = focus == 0   ? static_cast<QWidget*>(e->bitsEdit)
+                          : focus == 1 ? e->saveButton
+                                       : e->cancelButton;
         QTest::keyClick(target, Qt::Key_Escape);
         closedByEscape = !e->isVisible();
-        if (!closedByEscape) Click(e->Button2);
+        if (!closedByEscape) Click(e->cancelButton);
       });
       QVERIFY2(closedByEscape, qPrintable(QString::number(focus)));
-      QCOMPARE(bank[5].Data, std::string("1100"));
+      QCOMPARE(d.bank()[5].Data, std::string("1100"));
     }
     bool open = false;
-    Edit(editor, bank, 5, [&](TForm5* e) {
-      QTest::keyClick(e->Edit1, Qt::Key_Escape);
-      QTest::keyClick(e->Edit1, Qt::Key_Return);
-      QTest::keyClick(e->Memo1, Qt::Key_Return);
+    Edit(editor, d, 5, [&](SampleEditorDialog* e) {
+      QTest::keyClick(e->loopEdit, Qt::Key_Escape);
+      QTest::keyClick(e->loopEdit, Qt::Key_Return);
+      QTest::keyClick(e->bitsEdit, Qt::Key_Return);
       open = e->isVisible();
-      Click(e->Button2);
+      Click(e->cancelButton);
     });
     QVERIFY(open);
   }
@@ -239,20 +254,20 @@ class SampleEditorTest : public QObject {
   void bankFileErrorIsReportedAfterTheSampleChanged() {
     TempDir dir;
     std::filesystem::create_directory("samples");
-    TForm5 editor(nullptr);
-    SampleBank bank = Bank();
+    SampleEditorDialog editor(nullptr);
+    Document d;
     bool failed = false;
     try {
-      Edit(editor, bank, 3, [](TForm5* e) {
-        e->Memo1->setPlainText("10");
-        e->Edit1->setText("1");
-        Click(e->Button1);
+      Edit(editor, d, 3, [](SampleEditorDialog* e) {
+        e->bitsEdit->setPlainText("10");
+        e->loopEdit->setText("1");
+        Click(e->saveButton);
       });
     } catch (const InOutError&) {
       failed = true;
     }
     QVERIFY(failed);
-    QCOMPARE(bank[3].Data, std::string("10"));
+    QCOMPARE(d.bank()[3].Data, std::string("10"));
   }
 
  private:

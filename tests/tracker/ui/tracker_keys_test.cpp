@@ -4,7 +4,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QUndoStack>
 #include <QtTest>
 #include <memory>
 
@@ -28,11 +27,12 @@ struct Tracker {
     form.activateWindow();
   }
   bool WaitUntilReady() {
-    return QTest::qWaitForWindowActive(&form) &&
-           QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; }) &&
-           QTest::qWaitFor([this] { return form.Image1->hasFocus(); });
+    return QTest::qWaitForWindowActive(&form) && QTest::qWaitFor([this] {
+             return form.Activated() && form.patternSelector->count() > 0;
+           }) &&
+           QTest::qWaitFor([this] { return form.Strip(1)->hasFocus(); });
   }
-  PatternStore& cells() { return form.State().song.patterns; }
+  PatternStore& cells() { return form.Document().State().song.patterns; }
   // Keys as QKeySequence writes them, separated by spaces: "Right 1 2 Shift+Tab".
   void Type(QWidget* control, const QString& keys) {
     for (const QString& name : keys.split(' ', Qt::SkipEmptyParts)) {
@@ -41,7 +41,8 @@ struct Tracker {
     }
   }
   const QImage& StripImage(int block) const {
-    const ui::RetainedImage* strips[] = {form.Image1, form.Image2, form.Image3, form.Image4};
+    const ui::RetainedImage* strips[] = {form.Strip(1), form.Strip(2), form.Strip(3),
+                                         form.Strip(4)};
     return strips[block]->Image();
   }
   void Undo() { QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier); }
@@ -49,7 +50,7 @@ struct Tracker {
 
   FakePlayer player;
   FakeFileNames names;
-  TForm1 form{player, &names};
+  TrackerWindow form{player, &names};
 };
 
 // Whether the frame around a strip's cell is drawn in colour.
@@ -130,13 +131,13 @@ class TrackerKeysTest : public QObject {
     const QString start = CellsText(t.cells(), 1);
     t.form.Editing().currentSample = 5;
     t.form.Editing().cursor = {2, 20};
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);  // shows pattern 1
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);  // shows pattern 1
 
-    t.Type(t.form.Image1, keys);
+    t.Type(t.form.Strip(1), keys);
     QCOMPARE(t.form.Editing().cursor, (CellCursor{block, row}));
     QCOMPARE(CellsText(t.cells(), 1), cells);
     QCOMPARE(t.form.Editing().currentSample, sample);
-    QCOMPARE(t.form.UndoStack().count(), steps);
+    QCOMPARE(t.form.Document().History().Size(), steps);
     QVERIFY(Framed(t.StripImage(block), row, kYellow));
 
     for (int i = 0; i < steps; ++i) t.Undo();
@@ -145,22 +146,49 @@ class TrackerKeysTest : public QObject {
     QCOMPARE(CellsText(t.cells(), 1), cells);
   }
 
+  // Undo shows the pattern and puts the cursor on the cell it takes back; redo puts the cursor
+  // where the keyboard went on after writing it.
+  void undoPutsTheCursorBackWithTheCells() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Editing().currentSample = 5;
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    t.Type(t.form.Strip(1), "Down Right Right Return End Up");
+    QCOMPARE(t.cells().Cell(1, 1, 2), 5);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    QCOMPARE(t.form.Editing().currentPattern, 2);
+
+    t.Undo();
+    QCOMPARE(t.cells().Cell(1, 1, 2), 0);
+    QCOMPARE(t.form.Editing().currentPattern, 1);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 1);
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{1, 2}));
+    QVERIFY(Framed(t.StripImage(1), 2, kYellow));
+    t.Type(t.form.Strip(1), "Home");
+    t.Redo();
+    QCOMPARE(t.cells().Cell(1, 1, 2), 5);
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{1, 3}));
+    QVERIFY(Framed(t.StripImage(1), 3, kYellow));
+    QVERIFY(!Framed(t.StripImage(1), 0, kYellow));
+  }
+
   void tabLeavesTheViewPastTheLastChannelAndComesBack() {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilReady());
-    t.Type(t.form.Image1, "Right Tab Tab Tab");
+    t.Type(t.form.Strip(1), "Right Tab Tab Tab");
     QCOMPARE(t.form.Editing().cursor, (CellCursor{3, 1}));
-    QVERIFY(t.form.Image1->hasFocus());
-    t.Type(t.form.Image1, "Tab");
-    QVERIFY(t.form.ComboBox1->hasFocus());
-    QVERIFY(!Framed(t.form.Image4->Image(), 1, kYellow));  // no cursor without the focus
-    t.Type(t.form.ComboBox1, "Shift+Tab");
-    QVERIFY(t.form.Image1->hasFocus());
-    QVERIFY(Framed(t.form.Image4->Image(), 1, kYellow));
-    t.Type(t.form.Image1, "Up Up Up Shift+Tab");
+    QVERIFY(t.form.Strip(1)->hasFocus());
+    t.Type(t.form.Strip(1), "Tab");
+    QVERIFY(t.form.patternSelector->hasFocus());
+    QVERIFY(!Framed(t.form.Strip(4)->Image(), 1, kYellow));  // no cursor without the focus
+    t.Type(t.form.patternSelector, "Shift+Tab");
+    QVERIFY(t.form.Strip(1)->hasFocus());
+    QVERIFY(Framed(t.form.Strip(4)->Image(), 1, kYellow));
+    t.Type(t.form.Strip(1), "Up Up Up Shift+Tab");
     QCOMPARE(t.form.Editing().cursor, (CellCursor{0, 1}));
-    QVERIFY(!t.form.Image1->hasFocus());
+    QVERIFY(!t.form.Strip(1)->hasFocus());
   }
 
   // A click paints as before, and the keyboard goes on from the cell clicked.
@@ -168,18 +196,18 @@ class TrackerKeysTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilReady());
-    t.form.ComboBox1->setFocus();
+    t.form.patternSelector->setFocus();
     t.form.Editing().currentSample = 3;
-    QTest::mouseClick(t.form.Image3, Qt::LeftButton, {}, QPoint(75, 5));
+    QTest::mouseClick(t.form.Strip(3), Qt::LeftButton, {}, QPoint(75, 5));
     QCOMPARE(t.cells().Cell(0, 2, 7), 3);
-    QVERIFY(t.form.Image1->hasFocus());
+    QVERIFY(t.form.Strip(1)->hasFocus());
     QCOMPARE(t.form.Editing().cursor, (CellCursor{2, 7}));
-    QVERIFY(Framed(t.form.Image3->Image(), 7, kYellow));
-    t.Type(t.form.Image1, "Return 4 Down");
+    QVERIFY(Framed(t.form.Strip(3)->Image(), 7, kYellow));
+    t.Type(t.form.Strip(1), "Return 4 Down");
     QCOMPARE(CellsText(t.cells(), 0), QString("2:7=3 2:8=4"));
     QCOMPARE(t.form.Editing().cursor, (CellCursor{3, 8}));
-    QVERIFY(!Framed(t.form.Image3->Image(), 8, kYellow));
-    QVERIFY(Framed(t.form.Image4->Image(), 8, kYellow));
+    QVERIFY(!Framed(t.form.Strip(3)->Image(), 8, kYellow));
+    QVERIFY(Framed(t.form.Strip(4)->Image(), 8, kYellow));
   }
 
   // A key in the middle of a stroke would be undone out of order: it waits for the release.
@@ -188,37 +216,37 @@ class TrackerKeysTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     t.form.Editing().currentSample = 3;
-    QTest::mousePress(t.form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
-    t.Type(t.form.Image1, "Right 7");
-    QTest::mouseRelease(t.form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    t.Type(t.form.Strip(1), "Right 7");
+    QTest::mouseRelease(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(CellsText(t.cells(), 0), QString("0:0=3"));
-    QCOMPARE(t.form.UndoStack().count(), 1);
+    QCOMPARE(t.form.Document().History().Size(), 1);
   }
 
   void orderListKeysAddDeleteAndShow() {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilReady());
-    std::vector<int>& order = t.form.State().song.orderList;
+    std::vector<int>& order = t.form.Document().State().song.orderList;
     t.form.OrderList().Replace([&] { order = {4, 5, 6}; });
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);  // pattern 1 shown
-    t.form.ListBox1->setFocus();
-    t.form.ListBox1->SetItemIndex(1);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);  // pattern 1 shown
+    t.form.orderListBox->setFocus();
+    t.form.orderListBox->SetItemIndex(1);
 
-    t.Type(t.form.ListBox1, "Ins");
+    t.Type(t.form.orderListBox, "Ins");
     QCOMPARE(order, (std::vector<int>{4, 1, 5, 6}));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
-    t.Type(t.form.ListBox1, "Del Del");
+    QCOMPARE(t.form.orderListBox->ItemIndex(), 1);
+    t.Type(t.form.orderListBox, "Del Del");
     QCOMPARE(order, (std::vector<int>{4, 6}));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);  // Delete can be held
-    t.Type(t.form.ListBox1, "Return");
+    QCOMPARE(t.form.orderListBox->ItemIndex(), 1);  // Delete can be held
+    t.Type(t.form.orderListBox, "Return");
     QCOMPARE(t.form.Editing().currentPattern, 6);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 6);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 6);
 
     for (int i = 0; i < 3; ++i) t.Undo();
     QCOMPARE(order, (std::vector<int>{4, 5, 6}));
-    t.form.ListBox1->SetItemIndex(-1);
-    t.Type(t.form.ListBox1, "Del Ins");
+    t.form.orderListBox->SetItemIndex(-1);
+    t.Type(t.form.orderListBox, "Del Ins");
     QCOMPARE(order, (std::vector<int>{4, 5, 6, 6}));  // without a selection Insert appends
   }
 
@@ -227,26 +255,26 @@ class TrackerKeysTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilReady());
-    t.Type(t.form.Image1, "Space");
+    t.Type(t.form.Strip(1), "Space");
     QVERIFY(t.player.calls.empty());
-    QVERIFY(t.form.StatusLine->text().startsWith("The order list is empty"));
+    QVERIFY(t.form.statusLine->text().startsWith("The order list is empty"));
 
-    t.form.OrderList().Replace([&] { t.form.State().song.orderList = {0}; });
-    t.Type(t.form.Image1, "Space");
+    t.form.OrderList().Replace([&] { t.form.Document().State().song.orderList = {0}; });
+    t.Type(t.form.Strip(1), "Space");
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
-    t.form.ListBox1->setFocus();
-    t.Type(t.form.ListBox1, "Space");
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
+    t.form.orderListBox->setFocus();
+    t.Type(t.form.orderListBox, "Space");
     QCOMPARE(t.player.Names().back(), "stop");
-    QCOMPARE(t.form.Button18->text(), QString("play"));
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
 
-    QTest::mouseClick(t.form.Button3, Qt::LeftButton);
-    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
-    t.form.Image1->setFocus();
-    t.Type(t.form.Image1, "Space");
-    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    QTest::mouseClick(t.form.playPatternButton, Qt::LeftButton);
+    QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
+    t.form.Strip(1)->setFocus();
+    t.Type(t.form.Strip(1), "Space");
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
     QCOMPARE(t.player.Names().back(), "stop");
-    QCOMPARE(t.form.Button18->text(), QString("play"));
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
   }
 
  private:

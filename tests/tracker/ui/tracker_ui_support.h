@@ -18,8 +18,8 @@
 
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
+#include "pulse/preview_wav.h"
 #include "support/temp_dir.h"
-#include "tracker/sinks/wav_format.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker::testing {
@@ -90,8 +90,8 @@ class FakeQuestion : public SaveQuestion {
   Answer answer;
   QStringList asked;
 
-  Answer AskToSave(const QString& name) override {
-    asked << name;
+  Answer AskToSave(const std::string& name) override {
+    asked << QString::fromStdString(name);
     return answer;
   }
 };

@@ -19,7 +19,7 @@
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -40,18 +40,19 @@ struct Tracker {
     form.show();
   }
   bool WaitUntilActive() {
-    return QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
+    return QTest::qWaitFor(
+        [this] { return form.Activated() && form.patternSelector->count() > 0; });
   }
-  TrackerState& state() { return form.State(); }
-  PatternStore& cells() { return form.State().song.patterns; }
+  TrackerState& state() { return form.Document().State(); }
+  PatternStore& cells() { return form.Document().State().song.patterns; }
   void ChoosePattern(int p) {
-    form.ComboBox1->setCurrentIndex(p);
-    emit form.ComboBox1->activated(p);
+    form.patternSelector->setCurrentIndex(p);
+    emit form.patternSelector->activated(p);
   }
 
   FakePlayer player;
   FakeFileNames names;
-  TForm1 form{player, &names};
+  TrackerWindow form{player, &names};
 };
 
 // Whether the frame around cell k of a strip or of the palette is drawn, and in which colour:
@@ -68,7 +69,7 @@ QList<int> FramedRows(Tracker& t) {
   for (int row = 0; row < 64; ++row) {
     bool all = true;
     for (const ui::RetainedImage* strip :
-         {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+         {t.form.Strip(1), t.form.Strip(2), t.form.Strip(3), t.form.Strip(4)})
       all = all && Framed(strip->Image(), row, kWhite);
     if (all) rows << row;
   }
@@ -102,7 +103,7 @@ class TrackerViewTest : public QObject {
   void tempoLabelShowsTheRowLengthWhileTheBarMoves() {
     TempDir dir;
     Tracker t;
-    QLabel* label = t.form.TempoLabel;
+    QLabel* label = t.form.tempoLabel;
     QCOMPARE(label->text(), QString("Row: 15.6 ms"));
     const struct {
       int tempo;
@@ -112,30 +113,30 @@ class TrackerViewTest : public QObject {
                  {100, "Row: 78.1 ms", "12.8 rows a second"},
                  {3, "Row: 17.5 ms", "57.1 rows a second"}};
     for (const auto& c : cases) {
-      t.form.TrackBar1->setValue(c.tempo);
+      t.form.tempoBar->setValue(c.tempo);
       QCOMPARE(label->text(), QString(c.text));
       QCOMPARE(label->toolTip(), QString(c.tip));
       QCOMPARE(t.state().song.tempo, c.tempo);
       QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
     }
     // Beside the bar, clear of the pattern buttons and the bar itself.
-    QVERIFY(!label->geometry().intersects(t.form.TrackBar1->geometry()));
-    QVERIFY(!label->geometry().intersects(t.form.Label2->geometry()));
+    QVERIFY(!label->geometry().intersects(t.form.tempoBar->geometry()));
+    QVERIFY(!label->geometry().intersects(t.form.nextPatternLabel->geometry()));
   }
 
   void paletteMarksTheSampleThatLeftClicksChoose() {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    const QImage& palette = t.form.Image5->Image();
+    const QImage& palette = t.form.palette->Image();
     QVERIFY(Framed(palette, 0, kWhite));
-    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::mouseClick(t.form.palette, Qt::LeftButton, {}, QPoint(35, 5));
     QVERIFY(Framed(palette, 3, kWhite));
     QVERIFY(!Framed(palette, 0, kWhite));
     QCOMPARE(QColor(palette.pixel(32, 2)), QColor(255, 255, 0));  // the colour stays
     // Editing sample 5 leaves the mark, and the painting sample, on 3.
-    WhenModal<TForm5>([](TForm5* editor) { Click(editor->Button2); });
-    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
+    WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) { Click(editor->cancelButton); });
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(55, 5));
     QVERIFY(Framed(palette, 3, kWhite));
     QVERIFY(!Framed(palette, 5, kWhite));
     QCOMPARE(t.form.Editing().currentSample, 3);
@@ -151,7 +152,7 @@ class TrackerViewTest : public QObject {
     t.cells().Cell(0, 2, 63) = 6;
 
     // 1100 plays 41 + 41 + 21 + 21 samples a period: 44100 / 124 Hz, 31.5 cents above F4.
-    const QString tip = t.form.TipAt(t.form.Image2, QPoint(25, 5));
+    const QString tip = t.form.TipAt(t.form.Strip(2), QPoint(25, 5));
     const QString head =
         "Channel 2, row 2\nSample 5: 4 bits, loop from bit 0 (4 bits repeat)\n"
         "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic ";
@@ -161,13 +162,13 @@ class TrackerViewTest : public QObject {
     QCOMPARE(harmonic.captured(2).toInt(), qRound(harmonic.captured(1).toInt() * 44100.0 / 124));
 
     // Past the right end the last row answers; a loop of one bit value has no pitch.
-    QCOMPARE(t.form.TipAt(t.form.Image3, QPoint(700, 5)),
+    QCOMPARE(t.form.TipAt(t.form.Strip(3), QPoint(700, 5)),
              QString("Channel 3, row 63\nSample 6: 4 bits, loop from bit 3 (1 bits repeat)\n"
                      "Pitch: none (the loop repeats one bit value)"));
 
     // The palette's tip, shown by the tool tip event as the user's pointer would raise it.
-    QHelpEvent hover(QEvent::ToolTip, QPoint(55, 5), t.form.Image5->mapToGlobal(QPoint(55, 5)));
-    QApplication::sendEvent(t.form.Image5, &hover);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(55, 5), t.form.palette->mapToGlobal(QPoint(55, 5)));
+    QApplication::sendEvent(t.form.palette, &hover);
     QVERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().startsWith(head.mid(head.indexOf("Sample 5"))),
              qPrintable(QToolTip::text()));
@@ -177,7 +178,7 @@ class TrackerViewTest : public QObject {
 
     // A cell value from a module that no sample has.
     t.cells().Cell(0, 0, 0) = 60;
-    QCOMPARE(t.form.TipAt(t.form.Image1, QPoint(3, 5)),
+    QCOMPARE(t.form.TipAt(t.form.Strip(1), QPoint(3, 5)),
              QString("Channel 1, row 0\nSample 60: not in the bank (0..47)"));
   }
 
@@ -189,18 +190,18 @@ class TrackerViewTest : public QObject {
     t.ChoosePattern(0);
     t.state().song.orderList = {0};
     const Rgb heard = SampleColour(t.cells().Cell(0, 1, 0));
-    QVERIFY(t.form.ChannelLabels[0]->toolTip().contains("\"make\" always compiles all four"));
+    QVERIFY(t.form.channelLabels[0]->toolTip().contains("\"make\" always compiles all four"));
 
     // A click mutes channel 2: dimmed, and heard as zeros.
-    QTest::mouseClick(t.form.ChannelLabels[1], Qt::LeftButton);
-    QCOMPARE(QColor(t.form.Image2->Image().pixel(2, 2)),
+    QTest::mouseClick(t.form.channelLabels[1], Qt::LeftButton);
+    QCOMPARE(QColor(t.form.Strip(2)->Image().pixel(2, 2)),
              QColor(heard.r / 2, heard.g / 2, heard.b / 2));
-    QCOMPARE(QColor(t.form.Image1->Image().pixel(2, 2)),
+    QCOMPARE(QColor(t.form.Strip(1)->Image().pixel(2, 2)),
              QColor(qRgb(SampleColour(t.cells().Cell(0, 0, 0)).r,
                          SampleColour(t.cells().Cell(0, 0, 0)).g,
                          SampleColour(t.cells().Cell(0, 0, 0)).b)));
     // A right click solos channel 3: only it is heard, channel 2 stays muted behind the solo.
-    QTest::mouseClick(t.form.ChannelLabels[2], Qt::RightButton);
+    QTest::mouseClick(t.form.channelLabels[2], Qt::RightButton);
     QCOMPARE(int{t.form.Mutes().Audible()}, 0b0100);
 
     struct Case {
@@ -209,7 +210,7 @@ class TrackerViewTest : public QObject {
     };
     for (const Case& c : {Case{"channel 3 solo", {0, 1, 3}}, Case{"channel 2 muted", {1}}}) {
       if (std::string(c.what) == "channel 2 muted")
-        QTest::mouseClick(t.form.ChannelLabels[2], Qt::RightButton);  // the solo ends
+        QTest::mouseClick(t.form.channelLabels[2], Qt::RightButton);  // the solo ends
       auto reference = std::make_unique<TrackerState>();
       reference->song = t.state().song;
       reference->bank = t.state().bank;
@@ -217,8 +218,8 @@ class TrackerViewTest : public QObject {
         for (int r = 0; r < 64; ++r) reference->song.patterns.Cell(0, b, r) = 0;
       PlayPattern(*reference, 0, "expected.wav");
       t.player.calls.clear();
-      Click(t.form.Button3);
-      Click(t.form.Button3);
+      Click(t.form.playPatternButton);
+      Click(t.form.playPatternButton);
       const auto expected = ReadBytes("expected.wav");
       QVERIFY2(t.player.calls[1].preview == expected, c.what);
     }
@@ -228,13 +229,13 @@ class TrackerViewTest : public QObject {
     full->song = t.state().song;
     full->bank = t.state().bank;
     MakeBinary(*full, 0, "expected.bin");
-    Click(t.form.Button14);
+    Click(t.form.makeButton);
     QCOMPARE(ReadBytes("Kobtap.bin"), ReadBytes("expected.bin"));
 
     // Unmuted, the strip shows its colours again.
-    QTest::mouseClick(t.form.ChannelLabels[1], Qt::LeftButton);
+    QTest::mouseClick(t.form.channelLabels[1], Qt::LeftButton);
     QCOMPARE(int{t.form.Mutes().Audible()}, 0b1111);
-    QCOMPARE(QColor(t.form.Image2->Image().pixel(2, 2)), QColor(heard.r, heard.g, heard.b));
+    QCOMPARE(QColor(t.form.Strip(2)->Image().pixel(2, 2)), QColor(heard.r, heard.g, heard.b));
 
     // The keys: Ctrl with a channel's number mutes it, Alt solos it.
     t.form.activateWindow();
@@ -271,7 +272,7 @@ class TrackerViewTest : public QObject {
     const RenderReport expected = PlayPattern(*reference, 2, "reference.wav");
     const uint64_t loop = (expected.previewBytes - 44) / 2;
 
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     PlaybackCursor& cursor = t.form.Cursor();
     const struct {
       qint64 usecs;
@@ -301,7 +302,7 @@ class TrackerViewTest : public QObject {
     QCOMPARE(FramedRows(t), QList<int>{62});
 
     // Stopping takes the marks away.
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     cursor.Poll();
     QCOMPARE(FramedRows(t), QList<int>{});
     QVERIFY(!cursor.Current());
@@ -320,7 +321,7 @@ class TrackerViewTest : public QObject {
     reference->bank = t.state().bank;
     const RenderReport expected = PlaySong(*reference, 0, "reference.wav");
 
-    Click(t.form.Button18);
+    Click(t.form.playSongButton);
     auto& playing = t.form.PlayingEntry();
     const struct {
       size_t row;  // in the report
@@ -332,14 +333,15 @@ class TrackerViewTest : public QObject {
       t.form.Cursor().Poll();
       QCOMPARE(playing.playing, c.entry);
       QCOMPARE(FramedRows(t), c.framed);
-      const QRect rect = t.form.ListBox1->visualRect(t.form.ListBox1->model()->index(c.entry, 0));
-      const QImage shown = t.form.ListBox1->viewport()->grab().toImage();
+      const QRect rect =
+          t.form.orderListBox->visualRect(t.form.orderListBox->model()->index(c.entry, 0));
+      const QImage shown = t.form.orderListBox->viewport()->grab().toImage();
       QCOMPARE(QColor(shown.pixel(rect.right() - 1, rect.center().y())),
                PlayingEntryDelegate::kPlayingColour);
     }
     // An entry added while the song plays moves the others: none is marked until the next play.
-    t.form.ListBox1->SetItemIndex(0);
-    Click(t.form.Button12);
+    t.form.orderListBox->SetItemIndex(0);
+    Click(t.form.addButton);
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{});
@@ -348,7 +350,7 @@ class TrackerViewTest : public QObject {
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{10});  // the row heard is still marked
 
-    Click(t.form.Button18);
+    Click(t.form.playSongButton);
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
   }
@@ -359,18 +361,18 @@ class TrackerViewTest : public QObject {
     QVERIFY(t.WaitUntilActive());
     // Enough entries for the scroll bar, which takes its share of the width.
     t.form.OrderList().Replace([&] { t.state().song.orderList.assign(40, 254); });
-    QListView* list = t.form.ListBox1;
+    QListView* list = t.form.orderListBox;
     QVERIFY(QTest::qWaitFor([list] { return list->verticalScrollBar()->isVisible(); }));
     QVERIFY2(list->sizeHintForColumn(0) <= list->viewport()->width(),
              qPrintable(QString("entries need %1 pixels, the list shows %2")
                             .arg(list->sizeHintForColumn(0))
                             .arg(list->viewport()->width())));
-    QVERIFY(list->geometry().right() < t.form.Button12->x());
+    QVERIFY(list->geometry().right() < t.form.addButton->x());
   }
 
   void sampleEditorShowsThePitchWhileTyping() {
     TempDir dir;
-    TForm5 editor(nullptr);
+    SampleEditorDialog editor(nullptr);
     const struct {
       const char* text;
       const char* loop;
@@ -380,40 +382,44 @@ class TrackerViewTest : public QObject {
         {"1100", "3", "Pitch: none (the loop repeats one bit value)"},
         {"1100", "4", "Pitch: none (the loop lies outside 0..3)"},
         {"1100", "x", "Pitch: none (the loop is not a number)"},
+        // The loop is read as "Save" reads it.
+        {"1100", " $0", "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic "},
+        {"1100", "+0x3", "Pitch: none (the loop repeats one bit value)"},
+        {"1100", "0 ", "Pitch: none (the loop is not a number)"},
         {"", "0", "Pitch: none (no bits)"},
         // A line break is two characters of the text; "10" from bit 2 on, 41 + 21 samples.
         {"1\n10", "3", "Pitch: 711.3 Hz, F5 +32 cents; strongest harmonic 1 (711 Hz)"},
     };
     for (const auto& c : cases) {
-      editor.Memo1->setPlainText(c.text);
-      editor.Edit1->setText(c.loop);
-      QVERIFY2(editor.PitchLabel->text().startsWith(c.pitch),
-               qPrintable(editor.PitchLabel->text()));
+      editor.bitsEdit->setPlainText(c.text);
+      editor.loopEdit->setText(c.loop);
+      QVERIFY2(editor.pitchLabel->text().startsWith(c.pitch),
+               qPrintable(editor.pitchLabel->text()));
     }
     // Typing in the text changes the pitch at once: 1110 is 41 * 3 + 21 = 144 samples.
-    editor.Edit1->setText("0");
-    editor.Memo1->setPlainText("111");
-    QTest::keyClick(editor.Memo1, Qt::Key_0);
-    QVERIFY2(editor.PitchLabel->text().contains(" Hz, D#4 -27 cents"),
-             qPrintable(editor.PitchLabel->text()));
-    QVERIFY(editor.PitchLabel->geometry().bottom() < editor.height());
+    editor.loopEdit->setText("0");
+    editor.bitsEdit->setPlainText("111");
+    QTest::keyClick(editor.bitsEdit, Qt::Key_0);
+    QVERIFY2(editor.pitchLabel->text().contains(" Hz, D#4 -27 cents"),
+             qPrintable(editor.pitchLabel->text()));
+    QVERIFY(editor.pitchLabel->geometry().bottom() < editor.height());
   }
 
   void sampleEditorFitsLongTexts() {
     TempDir dir;
-    TForm5 editor(nullptr);
+    SampleEditorDialog editor(nullptr);
     editor.show();
     for (int length : {1023, 2047}) {
-      editor.Memo1->setPlainText(QString(length, '1'));
-      QCOMPARE(editor.Label1->text(), QString("Len: %1").arg(length));
-      QVERIFY(editor.Label1->fontMetrics().horizontalAdvance(editor.Label1->text()) <=
-              editor.Label1->width());
-      QCOMPARE(editor.Label1->pos(), QPoint(448, 8));
-      QVERIFY2(editor.Label1->geometry().right() < editor.width(),
-               qPrintable(QString::number(editor.Label1->geometry().right())));
+      editor.bitsEdit->setPlainText(QString(length, '1'));
+      QCOMPARE(editor.lengthLabel->text(), QString("Len: %1").arg(length));
+      QVERIFY(editor.lengthLabel->fontMetrics().horizontalAdvance(editor.lengthLabel->text()) <=
+              editor.lengthLabel->width());
+      QCOMPARE(editor.lengthLabel->pos(), QPoint(448, 8));
+      QVERIFY2(editor.lengthLabel->geometry().right() < editor.width(),
+               qPrintable(QString::number(editor.lengthLabel->geometry().right())));
     }
     // 2047 characters run past the box: a scroll bar reaches them.
-    QScrollBar* bar = editor.Memo1->verticalScrollBar();
+    QScrollBar* bar = editor.bitsEdit->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QVERIFY(QTest::qWaitFor([bar] { return bar->isVisible(); }));
   }

@@ -16,7 +16,7 @@
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/pattern_view.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -35,20 +35,21 @@ struct Tracker {
     form.show();
   }
   bool WaitUntilActive() {
-    return QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
+    return QTest::qWaitFor(
+        [this] { return form.Activated() && form.patternSelector->count() > 0; });
   }
-  TrackerState& state() { return form.State(); }
+  TrackerState& state() { return form.Document().State(); }
   EditingState& editing() { return form.Editing(); }
-  PatternStore& cells() { return form.State().song.patterns; }
+  PatternStore& cells() { return form.Document().State().song.patterns; }
   QStringList ListTexts() const {
     QStringList texts;
-    for (int i = 0; i < form.ListBox1->count(); ++i) texts << form.ListBox1->ItemText(i);
+    for (int i = 0; i < form.orderListBox->count(); ++i) texts << form.orderListBox->ItemText(i);
     return texts;
   }
   // The order list as the song holds it and as the list box shows it.
   QString OrderList() const {
     QStringList numbers;
-    for (int n : form.State().song.orderList) numbers << QString::number(n);
+    for (int n : form.Document().Song().orderList) numbers << QString::number(n);
     const QString song = numbers.join(',');
     const QString shown = ListTexts().join(',');
     return song == shown ? song : "song " + song + " but list " + shown;
@@ -57,14 +58,14 @@ struct Tracker {
     form.OrderList().Replace([&] { state().song.orderList = std::move(entries); });
   }
   QPoint Row(int row) const {
-    return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center();
+    return form.orderListBox->visualRect(form.orderListBox->model()->index(row, 0)).center();
   }
 
   FakePlayer player;
   FakeFileNames names;
   // Changes are dropped without a word, unless a test answers otherwise.
   FakeQuestion question{SaveQuestion::Answer::Discard};
-  TForm1 form{player, &names, &question};
+  TrackerWindow form{player, &names, &question};
 };
 
 // The colour a strip or the palette shows for cell k, read from the retained image.
@@ -80,8 +81,8 @@ void Click(QAbstractButton* button) {
 
 // The user picks pattern p in the selector.
 void ChoosePattern(Tracker& t, int p) {
-  t.form.ComboBox1->setCurrentIndex(p);
-  emit t.form.ComboBox1->activated(p);
+  t.form.patternSelector->setCurrentIndex(p);
+  emit t.form.patternSelector->activated(p);
 }
 
 // Runs open, which shows dialog modally; once the dialog is up, picks name in it. False when
@@ -142,31 +143,31 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.form.size(), QSize(666, 462));
     QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
     QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(t.form.ComboBox1->count(), 100);
-    for (int i = 0; i < 100; ++i) QCOMPARE(t.form.ComboBox1->itemText(i), QString::number(i));
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.form.patternSelector->count(), 100);
+    for (int i = 0; i < 100; ++i) QCOMPARE(t.form.patternSelector->itemText(i), QString::number(i));
+    QCOMPARE(t.form.patternSelector->currentIndex(), 0);
     QCOMPARE(t.editing().currentPattern, 0);
     QCOMPARE(t.editing().currentSample, 0);
     QCOMPARE(t.state().bank[5].Data, std::string("1100"));
     QCOMPARE(t.form.SampleEditor().isVisible(), false);
 
     // What the window really paints: strips and palette from their retained pixels.
-    const QImage strip = t.form.Image2->grab().toImage();
+    const QImage strip = t.form.Strip(2)->grab().toImage();
     QCOMPARE(QColor(strip.pixel(12, 3)), QColor(80, 80, 80));
     QCOMPARE(QColor(strip.pixel(5, 5)), QColor(Qt::black));
     QCOMPARE(QColor(strip.pixel(640, 5)), QColor(Qt::black));
-    const QImage palette = t.form.Image5->grab().toImage();
+    const QImage palette = t.form.palette->grab().toImage();
     QCOMPARE(QColor(palette.pixel(15, 5)), QColor(255, 0, 0));
     QCOMPARE(QColor(palette.pixel(475, 5)), QColor(64, 0, 255));
 
     // Activation happens once: the sample editor and a cancelled load come and go.
-    WhenModal<TForm5>([](TForm5* editor) { Click(editor->Button2); });
-    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(35, 5));
-    Click(t.form.Button1);
+    WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) { Click(editor->cancelButton); });
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(35, 5));
+    Click(t.form.loadButton);
     QCOMPARE(t.names.asked, 1);
     QCoreApplication::processEvents();
-    QCOMPARE(t.form.ComboBox1->count(), 100);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.form.patternSelector->count(), 100);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 0);
   }
 
   void tabOrderFollowsTheForm() {
@@ -178,12 +179,12 @@ class TrackerWindowTest : public QObject {
         "Button12",  "Button13", "Button14", "Button15",  "Button16", "Button17", "Button18"};
     // The window's own controls in the order of the focus chain, from the selector round.
     QStringList chain;
-    QWidget* w = t.form.ComboBox1;
+    QWidget* w = t.form.patternSelector;
     do {
       if (w->parentWidget() == &t.form && expected.contains(w->objectName()))
         chain << w->objectName();
       w = w->nextInFocusChain();
-    } while (w != t.form.ComboBox1 && chain.size() < 100);
+    } while (w != t.form.patternSelector && chain.size() < 100);
     QCOMPARE(chain, expected);
   }
 
@@ -198,17 +199,17 @@ class TrackerWindowTest : public QObject {
     QVERIFY(reports.details[0].startsWith("Reading the sample bank \"samples\" in the folder " +
                                           QDir::currentPath() + "."));
     QVERIFY(reports.details[0].contains("data/samples"));
-    QCOMPARE(t.form.ComboBox1->count(), 100);
-    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(0));
-    QCOMPARE(QColor(t.form.Image5->Image().pixel(15, 5)), QColor(255, 0, 0));
+    QCOMPARE(t.form.patternSelector->count(), 100);
+    QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(0));
+    QCOMPARE(QColor(t.form.palette->Image().pixel(15, 5)), QColor(255, 0, 0));
 
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     QCOMPARE(reports.messages.last(), QString("File not found"));
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
 
     WriteBytes("samples", BankText());
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     QCOMPARE(reports.messages.size(), 2);
     QCOMPARE(t.player.Names().back(), kStartPreview);
     QCOMPARE(t.state().bank[5].Data, std::string("1100"));
@@ -219,7 +220,7 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.editing().currentSample = 7;
-    ui::RetainedImage* strip = t.form.Image3;
+    ui::RetainedImage* strip = t.form.Strip(3);
 
     // Pressed at the last column, dragged past both ends.
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(640, 5));
@@ -235,7 +236,7 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(ShownCell(strip, 0), SampleColour(7));
     QCOMPARE(ShownCell(strip, 1), SampleColour(0));  // skipped by the fast move
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(-40, 5));
-    QCOMPARE(strip->tag, -1);
+    QVERIFY(!t.editing().stroke);
     QTest::mouseMove(strip, QPoint(305, 5));
     QCOMPARE(int{t.cells().Cell(0, 2, 30)}, 0);
 
@@ -258,8 +259,8 @@ class TrackerWindowTest : public QObject {
 
     // Painting shows the pattern being edited, here 4 after a change of pattern.
     ChoosePattern(t, 4);
-    QTest::mousePress(t.form.Image1, Qt::LeftButton, {}, QPoint(33, 5));
-    QTest::mouseRelease(t.form.Image1, Qt::LeftButton, {}, QPoint(33, 5));
+    QTest::mousePress(t.form.Strip(1), Qt::LeftButton, {}, QPoint(33, 5));
+    QTest::mouseRelease(t.form.Strip(1), Qt::LeftButton, {}, QPoint(33, 5));
     QCOMPARE(int{t.cells().Cell(4, 0, 3)}, 7);
     QCOMPARE(int{t.cells().Cell(0, 0, 3)}, 0);
   }
@@ -270,26 +271,26 @@ class TrackerWindowTest : public QObject {
     QVERIFY(t.WaitUntilActive());
     for (int p : {0, 1, 99}) t.cells().Cell(p, 1, 0) = static_cast<uint8_t>(p % 47 + 1);
     const auto showing = [&](int p) {
-      return t.form.ComboBox1->currentIndex() == p && t.editing().currentPattern == p &&
-             ShownCell(t.form.Image2, 0) == SampleColour(p % 47 + 1);
+      return t.form.patternSelector->currentIndex() == p && t.editing().currentPattern == p &&
+             ShownCell(t.form.Strip(2), 0) == SampleColour(p % 47 + 1);
     };
 
     // The program's own selection at start-up does not redraw: pattern 0's new cell is not
     // shown until "<<" at pattern 0 redraws without moving.
     QVERIFY(!showing(0));
-    QTest::mouseClick(t.form.Label1, Qt::LeftButton);
+    QTest::mouseClick(t.form.previousPatternLabel, Qt::LeftButton);
     QVERIFY(showing(0));
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
     QVERIFY(showing(1));
-    QTest::mouseClick(t.form.Label1, Qt::RightButton);
+    QTest::mouseClick(t.form.previousPatternLabel, Qt::RightButton);
     QVERIFY(showing(0));
 
-    QTest::keyClick(t.form.ComboBox1, Qt::Key_End);
+    QTest::keyClick(t.form.patternSelector, Qt::Key_End);
     QVERIFY(showing(99));
-    t.form.Image2->Image().fill(Qt::white);
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
+    t.form.Strip(2)->Image().fill(Qt::white);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
     QVERIFY(showing(99));
-    QTest::keyClick(t.form.ComboBox1, Qt::Key_Up);
+    QTest::keyClick(t.form.patternSelector, Qt::Key_Up);
     QCOMPARE(t.editing().currentPattern, 98);
   }
 
@@ -317,43 +318,43 @@ class TrackerWindowTest : public QObject {
     // others get the clipboard's zeros, block 4 stays.
     ChoosePattern(t, 2);
     // The click takes the focus, and with it the keyboard's cursor, from the pattern view.
-    t.form.Button5->setFocus();
-    const QImage before = t.form.Image1->Image();
-    Click(t.form.Button5);
-    QCOMPARE(t.form.Image1->Image(), before);  // copying redraws nothing
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
-    Click(t.form.Button16);
+    t.form.copyChannelButtons[1]->setFocus();
+    const QImage before = t.form.Strip(1)->Image();
+    Click(t.form.copyChannelButtons[1]);
+    QCOMPARE(t.form.Strip(1)->Image(), before);  // copying redraws nothing
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    Click(t.form.pastePatternButton);
     QVERIFY(holds(3, 0, 11));
     for (int b = 1; b < 4; ++b) QVERIFY(empty(3, b));
     QVERIFY(holds(3, 4, 40));
-    QCOMPARE(ShownCell(t.form.Image1, 5), SampleColour(16));
+    QCOMPARE(ShownCell(t.form.Strip(1), 5), SampleColour(16));
 
     // Copy pattern 2, then Paste chan 3 into pattern 3: channel 3 gets channel 1 of pattern 2.
-    QTest::mouseClick(t.form.Label1, Qt::LeftButton);
-    Click(t.form.Button15);
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
-    Click(t.form.Button10);
+    QTest::mouseClick(t.form.previousPatternLabel, Qt::LeftButton);
+    Click(t.form.copyPatternButton);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    Click(t.form.pasteChannelButtons[2]);
     QVERIFY(holds(3, 2, 1));
-    QCOMPARE(ShownCell(t.form.Image3, 0), SampleColour(1));
+    QCOMPARE(ShownCell(t.form.Strip(3), 0), SampleColour(1));
     // Paste pattern brings all four channels of pattern 2, not block 4.
-    Click(t.form.Button16);
+    Click(t.form.pastePatternButton);
     for (int b = 0; b < 4; ++b) QVERIFY(holds(3, b, 10 * b + 1));
     QVERIFY(holds(3, 4, 40));
 
     // Copy chan 4 keeps the clipboard's bytes 64..255; Paste chan 1 takes bytes 0..63.
-    Click(t.form.Button7);
-    Click(t.form.Button8);
+    Click(t.form.copyChannelButtons[3]);
+    Click(t.form.pasteChannelButtons[0]);
     QVERIFY(holds(3, 0, 31));
-    Click(t.form.Button16);
+    Click(t.form.pastePatternButton);
     QVERIFY(holds(3, 0, 31));
     QVERIFY(holds(3, 1, 11));
-    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(31));
+    QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(31));
 
-    Click(t.form.Button17);
+    Click(t.form.clearPatternButton);
     for (int b = 0; b < 4; ++b) QVERIFY(empty(3, b));
     QVERIFY(holds(3, 4, 40));
     QVERIFY(holds(2, 0, 1));
-    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(0));
+    QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(0));
   }
 
   void paletteChoosesAuditionsAndOpensTheEditor() {
@@ -361,48 +362,48 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     // Left press: sample 3 is chosen, rendered into the preview and played until the release.
-    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::mousePress(t.form.palette, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.editing().currentSample, 3);
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
     QVERIFY(!t.player.calls[0].preview);
     QVERIFY(t.player.calls[1].preview);
     for (int r = 0; r < 64; ++r) QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, r)}, 3);
-    QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::mouseRelease(t.form.palette, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
 
     // A quick tap: its release arrives while the press stops the sound that plays. The
     // sample is rendered, and nothing is left playing.
     t.player.calls.clear();
     t.player.duringNextStop = [&] {
-      QTest::mouseRelease(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+      QTest::mouseRelease(t.form.palette, Qt::LeftButton, {}, QPoint(45, 5));
     };
-    QTest::mousePress(t.form.Image5, Qt::LeftButton, {}, QPoint(45, 5));
+    QTest::mousePress(t.form.palette, Qt::LeftButton, {}, QPoint(45, 5));
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
     QCOMPARE(int{t.cells().Cell(kAuditionPattern, 0, 0)}, 4);
 
     // Right press on sample 0 opens nothing and leaves the painting sample as it was.
     t.player.calls.clear();
     bool opened = false;
-    QPointer<QTimer> watch = WhenModal<TForm5>([&](TForm5* editor) {
+    QPointer<QTimer> watch = WhenModal<SampleEditorDialog>([&](SampleEditorDialog* editor) {
       opened = true;
-      Click(editor->Button2);
+      Click(editor->cancelButton);
     });
-    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(4, 5));
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(4, 5));
     QVERIFY(!opened);
     delete watch.data();
     QCOMPARE(t.editing().currentSample, 4);
 
     // Right press on sample 5 opens its editor; left painting still uses sample 4.
     QString caption;
-    WhenModal<TForm5>([&](TForm5* editor) {
+    WhenModal<SampleEditorDialog>([&](SampleEditorDialog* editor) {
       caption = editor->windowTitle();
-      Click(editor->Button2);
+      Click(editor->cancelButton);
     });
-    QTest::mouseClick(t.form.Image5, Qt::MiddleButton, {}, QPoint(59, 5));
+    QTest::mouseClick(t.form.palette, Qt::MiddleButton, {}, QPoint(59, 5));
     QCOMPARE(caption, QString("Sample: 5"));
     QCOMPARE(t.editing().currentSample, 4);
     for (const std::string& call : t.player.Names()) QCOMPARE(call, std::string("stop"));
-    QTest::mouseClick(t.form.Image4, Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::mouseClick(t.form.Strip(4), Qt::LeftButton, {}, QPoint(15, 5));
     QCOMPARE(int{t.cells().Cell(0, 3, 1)}, 4);
   }
 
@@ -410,12 +411,12 @@ class TrackerWindowTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    WhenModal<TForm5>([](TForm5* editor) {
-      editor->Memo1->setPlainText("101");
-      editor->Edit1->setText("1");
-      Click(editor->Button1);
+    WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) {
+      editor->bitsEdit->setPlainText("101");
+      editor->loopEdit->setText("1");
+      Click(editor->saveButton);
     });
-    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(95, 5));
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(95, 5));
     QCOMPARE(t.state().bank[9].Data, std::string("101"));
     QCOMPARE(t.state().bank[9].Loop, 1);
     const std::string file = tonvar::testing::ReadText("samples");
@@ -427,49 +428,49 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     ChoosePattern(t, 3);
-    Click(t.form.Button12);
+    Click(t.form.addButton);
     ChoosePattern(t, 12);
-    Click(t.form.Button12);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
-    Click(t.form.Button12);
+    Click(t.form.addButton);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 12);
+    Click(t.form.addButton);
     QCOMPARE(t.OrderList(), QString("3,12,12"));
 
     // With entry 1 selected, "add" puts the new entry before it.
-    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(1));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
-    QTest::mouseClick(t.form.Label2, Qt::LeftButton);
-    Click(t.form.Button12);
+    QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(1));
+    QCOMPARE(t.form.orderListBox->ItemIndex(), 1);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    Click(t.form.addButton);
     QCOMPARE(t.OrderList(), QString("3,13,12,12"));
 
     // A double click on an entry 12 shows pattern 12; the list stays as it was.
     ChoosePattern(t, 0);
     t.cells().Cell(12, 0, 0) = 6;
-    QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
-    QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
-    QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
+    QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QTest::mouseDClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QTest::mouseRelease(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(2));
+    QCOMPARE(t.form.patternSelector->currentIndex(), 12);
     QCOMPARE(t.editing().currentPattern, 12);
-    QCOMPARE(ShownCell(t.form.Image1, 0), SampleColour(6));
+    QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(6));
     QCOMPARE(t.OrderList(), QString("3,13,12,12"));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), 2);
+    QCOMPARE(t.form.orderListBox->ItemIndex(), 2);
 
     // "del" removes the selected entry, and with nothing selected does nothing.
-    Click(t.form.Button13);
+    Click(t.form.deleteButton);
     QCOMPARE(t.OrderList(), QString("3,13,12"));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), -1);
-    Click(t.form.Button13);
+    QCOMPARE(t.form.orderListBox->ItemIndex(), -1);
+    Click(t.form.deleteButton);
     QCOMPARE(t.OrderList(), QString("3,13,12"));
 
     // Entries beyond the selector, possible only from a module, show nothing, not even again.
     t.SetOrderList({150, 100, 7});
-    t.form.Image1->Image().fill(Qt::white);
+    t.form.Strip(1)->Image().fill(Qt::white);
     for (int row : {0, 1}) {
-      QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
-      QTest::mouseDClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
-      QTest::mouseRelease(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QTest::mouseDClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(row));
+      QTest::mouseRelease(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(row));
       QCOMPARE(t.editing().currentPattern, 12);
-      QCOMPARE(t.form.ComboBox1->currentIndex(), 12);
-      QCOMPARE(t.form.Image1->Image().pixel(0, 0), qRgb(255, 255, 255));
+      QCOMPARE(t.form.patternSelector->currentIndex(), 12);
+      QCOMPARE(t.form.Strip(1)->Image().pixel(0, 0), qRgb(255, 255, 255));
     }
   }
 
@@ -478,18 +479,18 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.SetOrderList({3, 5, 7, 9});
-    QWidget* list = t.form.ListBox1->viewport();
+    QWidget* list = t.form.orderListBox->viewport();
     QTest::mousePress(list, Qt::LeftButton, {}, t.Row(0));
-    QCOMPARE(t.form.ListBox1->tag, 0);
+    QCOMPARE(t.editing().orderDrag->at, 0);
     QTest::mouseMove(list, t.Row(2));
     QCOMPARE(t.OrderList(), QString("5,7,3,9"));
     QTest::mouseMove(list, t.Row(3));
     QCOMPARE(t.OrderList(), QString("5,7,9,3"));
     QTest::mouseMove(list, t.Row(1));
     QCOMPARE(t.OrderList(), QString("5,3,7,9"));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), 1);
+    QCOMPARE(t.form.orderListBox->ItemIndex(), 1);
     QTest::mouseRelease(list, Qt::LeftButton, {}, t.Row(1));
-    QCOMPARE(t.form.ListBox1->tag, -1);
+    QVERIFY(!t.editing().orderDrag);
     QTest::mouseMove(list, t.Row(3));
     QCOMPARE(t.OrderList(), QString("5,3,7,9"));
 
@@ -505,16 +506,24 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     WriteBytes(kTapeFileName, std::string("old"));
-    Click(t.form.Button14);
-    Click(t.form.Button18);
-    QCOMPARE(t.form.Button18->text(), QString("play"));
-    // Whatever the caption says.
-    t.form.Button18->setText("stop");
-    Click(t.form.Button18);
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    Click(t.form.makeButton);
+    Click(t.form.playSongButton);
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
     QVERIFY(t.player.calls.empty());
     QVERIFY(!std::filesystem::exists(kPreviewFileName));
     QCOMPARE(tonvar::testing::ReadText(kTapeFileName), std::string("old"));
+
+    // Even while the song plays: with its one entry deleted, "play" stops nothing and keeps
+    // its caption.
+    t.SetOrderList({0});
+    Click(t.form.playSongButton);
+    QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(0));
+    Click(t.form.deleteButton);
+    QCOMPARE(t.OrderList(), QString());
+    t.player.calls.clear();
+    Click(t.form.playSongButton);
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
+    QVERIFY(t.player.calls.empty());
   }
 
   void playPatternStopsThenPlaysTheCurrentPatternAndTogglesBack() {
@@ -525,15 +534,15 @@ class TrackerWindowTest : public QObject {
     ChoosePattern(t, 2);
     auto reference = Reference(t.state());
     PlayPattern(*reference, 2, "reference.wav");
-    Click(t.form.Button3);
-    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
+    Click(t.form.playPatternButton);
+    QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
     QVERIFY(!t.player.calls[0].preview);
     const auto wav = ReadBytes("reference.wav");
     QVERIFY2(*t.player.calls[1].preview == wav,
              qPrintable(Difference(*t.player.calls[1].preview, wav)));
-    Click(t.form.Button3);
-    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    Click(t.form.playPatternButton);
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
   }
 
@@ -552,29 +561,29 @@ class TrackerWindowTest : public QObject {
     FillPatterns(t);
     t.SetOrderList({1, 2, 3, 4, 5});
     if (selected >= 0)
-      QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(selected));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), selected);
+      QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(selected));
+    QCOMPARE(t.form.orderListBox->ItemIndex(), selected);
     auto reference = Reference(t.state());
     PlaySong(*reference, start, "reference.wav");
     reference = Reference(t.state());
     MakeBinary(*reference, start, "reference.bin");
 
-    Click(t.form.Button18);
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    Click(t.form.playSongButton);
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
     QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
     const auto wav = ReadBytes("reference.wav");
     QVERIFY2(*t.player.calls[1].preview == wav,
              qPrintable(Difference(*t.player.calls[1].preview, wav)));
     // Each render starts from the channels the last one left; begin alike.
     t.state().channels = ChannelSet{};
-    Click(t.form.Button14);
+    Click(t.form.makeButton);
     const auto bin = ReadBytes("reference.bin");
     QVERIFY2(ReadBytes(kTapeFileName) == bin,
              qPrintable(Difference(ReadBytes(kTapeFileName), bin)));
     QCOMPARE(t.player.calls.size(), size_t{2});  // make plays nothing
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
-    Click(t.form.Button18);
-    QCOMPARE(t.form.Button18->text(), QString("play"));
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
+    Click(t.form.playSongButton);
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
     QCOMPARE(t.player.Names().back(), std::string("stop"));
   }
 
@@ -583,12 +592,12 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.SetOrderList({0});
-    Click(t.form.Button18);
-    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(15, 5));
+    Click(t.form.playSongButton);
+    QTest::mouseClick(t.form.palette, Qt::LeftButton, {}, QPoint(15, 5));
     QCOMPARE(t.player.Names(),
              (std::vector<std::string>{"stop", kStartPreview, "stop", kStartPreview, "stop"}));
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
-    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
   }
 
   void failedRenderIsReportedAndPlaysNothing() {
@@ -597,12 +606,12 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.SetOrderList({0, 120});
-    Click(t.form.Button18);
+    Click(t.form.playSongButton);
     QCOMPARE(reports.messages, QStringList{"Range check error"});
-    QCOMPARE(t.form.Button18->text(), QString("stop"));
+    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
     QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
-    Click(t.form.Button18);
-    QCOMPARE(t.form.Button18->text(), QString("play"));
+    Click(t.form.playSongButton);
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
   }
 
   void errorIsShownInAMessageBoxAndTheWindowGoesOn() {
@@ -617,7 +626,7 @@ class TrackerWindowTest : public QObject {
       text = box->text();
       box->button(QMessageBox::Ok)->click();
     });
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     QCOMPARE(title, QString("Tonvar Tracker"));
     QCOMPARE(text, QString("File access denied"));
     // The detail goes under the message.
@@ -628,17 +637,17 @@ class TrackerWindowTest : public QObject {
       box->button(QMessageBox::Ok)->click();
     });
     t.names.open = "absent.tnv";
-    Click(t.form.Button1);
+    Click(t.form.loadButton);
     QCOMPARE(text, QString("File not found"));
     QCOMPARE(informative,
              "Loading the module \"absent.tnv\" in the folder " + QDir::currentPath() + ".");
-    QCOMPARE(t.form.Button3->text(), QString("Stop playing"));
+    QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
     QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
 
     std::filesystem::remove(kPreviewFileName);
-    Click(t.form.Button3);
-    QCOMPARE(t.form.Button3->text(), QString("Play pattern"));
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
+    Click(t.form.playPatternButton);
     QCOMPARE(t.player.Names().back(), kStartPreview);
     QVERIFY(std::filesystem::is_regular_file(kPreviewFileName));
     ui::SetErrorHook(testHook);
@@ -649,13 +658,13 @@ class TrackerWindowTest : public QObject {
     Reports reports;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
-    t.form.TrackBar1->setValue(37);
+    t.form.tempoBar->setValue(37);
     t.SetOrderList({4, 0, 99});
     for (int p : {0, 4, 100}) t.cells().Cell(p, p % 5, 63) = 9;
     ChoosePattern(t, 4);
 
     t.names.save = "song.tnv";
-    Click(t.form.Button2);
+    Click(t.form.saveButton);
     const auto saved = ReadBytes("song.tnv");
     QCOMPARE(saved.size(), size_t{kModuleSize});
     QCOMPARE(int{saved[0]}, 37);
@@ -665,27 +674,27 @@ class TrackerWindowTest : public QObject {
 
     // Cancelling changes nothing.
     t.names.open.reset();
-    Click(t.form.Button1);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 4);
+    Click(t.form.loadButton);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 4);
     QCOMPARE(t.OrderList(), QString("4,0,99"));
 
-    t.form.TrackBar1->setValue(5);
+    t.form.tempoBar->setValue(5);
     t.SetOrderList({1});
-    t.form.ListBox1->SetItemIndex(0);
-    Click(t.form.Button17);
+    t.form.orderListBox->SetItemIndex(0);
+    Click(t.form.clearPatternButton);
     t.cells().Cell(4, 4, 63) = 0;
     t.cells().Cell(100, 0, 63) = 0;
     t.names.open = "song.tnv";
-    Click(t.form.Button1);
-    QCOMPARE(t.form.TrackBar1->value(), 37);
+    Click(t.form.loadButton);
+    QCOMPARE(t.form.tempoBar->value(), 37);
     QCOMPARE(t.state().song.tempo, 37);
     QCOMPARE(t.OrderList(), QString("4,0,99"));
-    QCOMPARE(t.form.ListBox1->ItemIndex(), -1);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.form.orderListBox->ItemIndex(), -1);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 0);
     QCOMPARE(t.editing().currentPattern, 0);
     QCOMPARE(int{t.cells().Cell(4, 4, 63)}, 9);
     QCOMPARE(int{t.cells().Cell(100, 0, 63)}, 9);
-    QCOMPARE(ShownCell(t.form.Image1, 63), SampleColour(9));
+    QCOMPARE(ShownCell(t.form.Strip(1), 63), SampleColour(9));
     QVERIFY(reports.messages.isEmpty());
 
     // A file in another folder leaves the current folder where it was: the preview is still
@@ -693,12 +702,12 @@ class TrackerWindowTest : public QObject {
     std::filesystem::create_directory("elsewhere");
     const QString folder = QDir::currentPath();
     t.names.save = "elsewhere/other.tnv";
-    Click(t.form.Button2);
+    Click(t.form.saveButton);
     QVERIFY(std::filesystem::is_regular_file("elsewhere/other.tnv"));
     t.names.open = "elsewhere/other.tnv";
-    Click(t.form.Button1);
+    Click(t.form.loadButton);
     QCOMPARE(QDir::currentPath(), folder);
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     QVERIFY(std::filesystem::is_regular_file(kPreviewFileName));
     QVERIFY(!std::filesystem::exists("elsewhere/" + std::string(kPreviewFileName)));
     QVERIFY(reports.messages.isEmpty());
@@ -711,20 +720,20 @@ class TrackerWindowTest : public QObject {
     WriteBytes("samples", BankText());
     FakePlayer player;
     FakeQuestion question{SaveQuestion::Answer::Discard};
-    TForm1 form(player, nullptr, &question);
+    TrackerWindow form(player, nullptr, &question);
     form.show();
-    QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.ComboBox1->count() > 0; }));
-    for (QFileDialog* dialog : {form.od, form.sd})
+    QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.patternSelector->count() > 0; }));
+    for (QFileDialog* dialog : {form.openDialog, form.saveDialog})
       dialog->setOption(QFileDialog::DontUseNativeDialog);
-    form.TrackBar1->setValue(37);
+    form.tempoBar->setValue(37);
 
-    QVERIFY(PickInDialog(form.sd, "song", [&] { Click(form.Button2); }));
+    QVERIFY(PickInDialog(form.saveDialog, "song", [&] { Click(form.saveButton); }));
     QCOMPARE(ReadBytes("song.tnv").size(), size_t{kModuleSize});
 
-    form.TrackBar1->setValue(5);
-    QVERIFY(PickInDialog(form.od, "song.tnv", [&] { Click(form.Button1); }));
-    QCOMPARE(form.State().song.tempo, 37);
-    QCOMPARE(form.TrackBar1->value(), 37);
+    form.tempoBar->setValue(5);
+    QVERIFY(PickInDialog(form.openDialog, "song.tnv", [&] { Click(form.loadButton); }));
+    QCOMPARE(form.Document().State().song.tempo, 37);
+    QCOMPARE(form.tempoBar->value(), 37);
   }
 
   // A module named on the command line (a double click on a *.tnv) opens after the bank.
@@ -737,15 +746,15 @@ class TrackerWindowTest : public QObject {
     SaveModule(saved.song, "song.tnv");
     WriteBytes("samples", BankText());
     FakePlayer player;
-    TForm1 form(player);
+    TrackerWindow form(player);
     form.OpenAfterActivation(QDir::current().absoluteFilePath("song.tnv"));
     form.show();
-    QVERIFY(QTest::qWaitFor([&] { return form.ListBox1->count() == 2; }));
-    QCOMPARE(form.State().bank[5].Data, std::string("1100"));
-    QCOMPARE(form.TrackBar1->value(), 37);
-    QCOMPARE(form.ListBox1->ItemText(0), QString("4"));
-    QCOMPARE(form.ComboBox1->currentIndex(), 0);
-    QCOMPARE(ShownCell(form.Image3, 63), SampleColour(9));
+    QVERIFY(QTest::qWaitFor([&] { return form.orderListBox->count() == 2; }));
+    QCOMPARE(form.Document().State().bank[5].Data, std::string("1100"));
+    QCOMPARE(form.tempoBar->value(), 37);
+    QCOMPARE(form.orderListBox->ItemText(0), QString("4"));
+    QCOMPARE(form.patternSelector->currentIndex(), 0);
+    QCOMPARE(ShownCell(form.Strip(3), 63), SampleColour(9));
   }
 
   void missingModuleNamedAtStartIsReported() {
@@ -753,14 +762,14 @@ class TrackerWindowTest : public QObject {
     Reports reports;
     WriteBytes("samples", BankText());
     FakePlayer player;
-    TForm1 form(player);
+    TrackerWindow form(player);
     form.OpenAfterActivation(QDir::current().absoluteFilePath("absent.tnv"));
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return !reports.messages.isEmpty(); }));
     QCOMPARE(reports.messages, QStringList{"File not found"});
     // The window came up as without a module.
-    QCOMPARE(form.ComboBox1->count(), 100);
-    QCOMPARE(form.ListBox1->count(), 0);
+    QCOMPARE(form.patternSelector->count(), 100);
+    QCOMPARE(form.orderListBox->count(), 0);
   }
 
   void badModulesAreReported() {
@@ -769,16 +778,16 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.SetOrderList({8});
-    t.form.TrackBar1->setValue(3);
+    t.form.tempoBar->setValue(3);
 
     std::vector<uint8_t> module(kModuleSize, 0);
     module[kModuleOrderListOffset] = 255;
     WriteBytes("short.tnv", std::vector<uint8_t>(module.begin(), module.end() - 1));
     t.names.open = "short.tnv";
-    Click(t.form.Button1);
+    Click(t.form.loadButton);
     QCOMPARE(reports.messages, QStringList{"Read beyond end of file"});
     QCOMPARE(t.OrderList(), QString("8"));
-    QCOMPARE(t.form.TrackBar1->value(), 3);
+    QCOMPARE(t.form.tempoBar->value(), 3);
 
     // A damaged file of the right size, with a terminator in its order list, is refused
     // whole: the song and the view stay as they were.
@@ -789,23 +798,23 @@ class TrackerWindowTest : public QObject {
     };
     const std::vector<uint8_t> cellsBefore = cellBytes();
     std::vector<QImage> viewBefore;
-    for (auto* strip : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+    for (auto* strip : {t.form.Strip(1), t.form.Strip(2), t.form.Strip(3), t.form.Strip(4)})
       viewBefore.push_back(strip->Image());
     std::mt19937 random(10);
     for (uint8_t& byte : module) byte = static_cast<uint8_t>(random());
     module[kModuleOrderListOffset + 3] = 255;
     WriteBytes("bad.tnv", module);
     t.names.open = "bad.tnv";
-    Click(t.form.Button1);
+    Click(t.form.loadButton);
     QCOMPARE(reports.messages.last(), QString("Range check error"));
-    QCOMPARE(t.form.TrackBar1->value(), 3);
+    QCOMPARE(t.form.tempoBar->value(), 3);
     QCOMPARE(t.OrderList(), QString("8"));
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 2);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 2);
     QCOMPARE(t.editing().currentPattern, 2);
     const std::vector<uint8_t> cellsAfter = cellBytes();
     QVERIFY2(cellsAfter == cellsBefore, qPrintable(Difference(cellsAfter, cellsBefore)));
     int strip = 0;
-    for (auto* image : {t.form.Image1, t.form.Image2, t.form.Image3, t.form.Image4})
+    for (auto* image : {t.form.Strip(1), t.form.Strip(2), t.form.Strip(3), t.form.Strip(4)})
       QVERIFY2(image->Image() == viewBefore[static_cast<size_t>(strip++)],
                qPrintable(QString("channel %1 was redrawn").arg(strip)));
   }

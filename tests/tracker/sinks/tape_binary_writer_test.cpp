@@ -1,6 +1,10 @@
-#include "tracker/sinks/tape_binary_sink.h"
+#include "tracker/sinks/tape_binary_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -10,25 +14,22 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-void Emit(TapeBinarySink& sink, const std::string& bits, double& clock) {
-  for (char b : bits) {
-    if (b == '1')
-      sink.EmitOne(clock);
-    else
-      sink.EmitZero(clock);
-  }
+void Put(TapeBinaryWriter& writer, const std::string& bits) {
+  for (char b : bits) writer.Put(b == '1');
 }
 
+// One run over the bit text, handed from one writer to another halfway, as the renderer moves
+// it in and out for each pattern.
 std::vector<uint8_t> TapeOf(const std::string& bits) {
-  TapeBinarySink sink("out.bin");
-  double clock = 0.0;
-  sink.Open();
-  Emit(sink, bits, clock);
-  sink.Close();
+  TapeBinaryWriter first("out.bin");
+  Put(first, bits.substr(0, bits.size() / 2));
+  TapeBinaryWriter second = std::move(first);
+  Put(second, bits.substr(bits.size() / 2));
+  second.Close();
   return ReadBytes("out.bin");
 }
 
-TEST(TapeBinarySink, PacksBitsHighFirstAndAppendsTheNineZeroTail) {
+TEST(TapeBinaryWriter, PacksBitsHighFirstAndAppendsTheNineZeroTail) {
   TempDir dir;
   struct Case {
     std::string bits;
@@ -51,26 +52,18 @@ TEST(TapeBinarySink, PacksBitsHighFirstAndAppendsTheNineZeroTail) {
   }
 }
 
-TEST(TapeBinarySink, ANewRunCarriesNothingOfTheLast) {
+TEST(TapeBinaryWriter, ANewWriterTruncatesTheFileAndCarriesNothingOfTheLast) {
   TempDir dir;
-  TapeBinarySink sink("out.bin");
-  double clock = 0.0;
-  sink.Open();
-  Emit(sink, "11111", clock);
-  sink.Close();  // leaves six zero bits pending
-  sink.Open();
-  Emit(sink, "1", clock);
-  sink.Close();
-  EXPECT_EQ(ReadBytes("out.bin"), (std::vector<uint8_t>{0x80}));
+  EXPECT_EQ(TapeOf("11111"), (std::vector<uint8_t>{0xF8}));
+  EXPECT_EQ(TapeOf("1"), (std::vector<uint8_t>{0x80}));
 }
 
-TEST(TapeBinarySink, AnAbandonedRunKeepsItsCompleteBytes) {
+TEST(TapeBinaryWriter, AWriterDroppedUnclosedKeepsItsCompleteBytes) {
   TempDir dir;
-  TapeBinarySink sink("out.bin");
-  double clock = 0.0;
-  sink.Open();
-  Emit(sink, "1010101011", clock);
-  sink.Abandon();
+  {
+    TapeBinaryWriter writer("out.bin");
+    Put(writer, "1010101011");
+  }
   EXPECT_EQ(ReadBytes("out.bin"), (std::vector<uint8_t>{0xAA}));
 }
 

@@ -1,17 +1,19 @@
-// The renderer's clock within a pattern, advanced by whole bits exactly as the sinks advance it.
+// The renderer's clock within a pattern, advanced bit by bit: the one clock every output is
+// timed by.
 #pragma once
 
 #include <cstdint>
 
-#include "tracker/sinks/bit_sink.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 
-// Gives the same doubles as AdvanceClock (the 80-bit addition rounded back) in one integer
-// addition per bit. Every double in a binade [2^k, 2^(k+1)) is a whole number of the same last
-// place, so within one binade a step always adds the same number of them: the clock counts
-// last places. The step sizes are worked out anew, in 80 bits, whenever it leaves its binade.
-// Integers, unlike doubles, stay in registers across the calls of the renderer's loop.
+// Gives the doubles of adding each bit's duration in 80-bit precision and rounding the sum back
+// to a double, in one integer addition per bit. Every double in a binade [2^k, 2^(k+1)) is a
+// whole number of the same last place, so within one binade a step always adds the same number
+// of them: the clock counts last places. The step sizes are worked out anew, in 80 bits,
+// whenever it leaves its binade. Integers, unlike doubles, stay in registers across the calls
+// of the renderer's loop.
 class BitClock {
  public:
   // The durations of a 0 and a 1 bit, which must outlive the clock.

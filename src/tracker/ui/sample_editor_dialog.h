@@ -1,5 +1,5 @@
-// The sample editor: a modal dialog that edits the bit text and loop of one sample and, when
-// saved, writes the whole bank back to its file.
+// The sample editor: a modal dialog that edits the bit text and loop of one sample; the window
+// stores what it returns.
 #pragma once
 
 #include <QDialog>
@@ -15,38 +15,36 @@ class QPushButton;
 
 namespace tonvar::tracker {
 
-class TForm5 : public QDialog {
+class SampleEditorDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm5(QWidget* parent);
+  explicit SampleEditorDialog(QWidget* parent);
 
   // Opens the editor on sample n (1..47) and waits. "Save" takes only an edit that the bank
   // can keep; otherwise it says why and the dialog stays open with the user's text. Returns
   // the sample saved, or nothing when the edit was cancelled.
   std::optional<SmpRec> AskSample(const SampleBank& bank, int n);
-  // AskSample, then stores the sample and writes the whole bank.
-  void EditSample(SampleBank& bank, int n);
 
-  // The memo's text as a sample holds it: a line break is CR LF, so it counts as two.
-  std::string MemoText() const;
+  // The bits as a sample holds them: a line break is CR LF, so it counts as two.
+  std::string BitsText() const;
 
-  QPlainTextEdit* Memo1;
-  QLabel* Label1;
-  QLineEdit* Edit1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QLabel* Label2;
+  QPlainTextEdit* bitsEdit;
+  QLabel* lengthLabel;
+  QLineEdit* loopEdit;
+  QPushButton* saveButton;
+  QPushButton* cancelButton;
+  QLabel* noteLabel;
   // The loop's pitch, live while the text and the loop are typed.
-  QLabel* PitchLabel = nullptr;
+  QLabel* pitchLabel = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Memo1Change();
-  void Button1Click();
+  void OnBitsChanged();
+  void OnSaveClicked();
   // sample_editor_pitch.cpp
   void CreatePitchLine();
   void ShowPitch();

@@ -1,4 +1,4 @@
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "notefinder/analysis/analysis_generator.h"
-#include "notefinder/analysis/loop_series.h"
+#include "pulse/loop_series.h"
 
 namespace tonvar {
 namespace {
@@ -188,31 +187,6 @@ TEST(PitchOfLoop, StrongestHarmonicOfLongLoopsMatchesTheSampleBySampleSum) {
       ASSERT_EQ(harmonics[h].number, static_cast<int>(h + 1));
       ASSERT_NEAR(harmonics[h].amp, amps[h], 1e-9) << bits.size() << " harmonic " << h + 1;
     }
-  }
-}
-
-TEST(LoopHarmonicsInBand, AgreeWithEveryCandidateOfTheDatabase) {
-  for (const CandidateAnalysis& analysis : AnalyseAllCandidates()) {
-    std::map<int, double> peaks;
-    for (const PeakRec& peak : analysis.Peaks) peaks[peak.Freq] = peak.Amp;
-    std::map<int, double> lines;
-    for (const LoopHarmonic& harmonic : LoopHarmonicsInBand(analysis.Bits, 1023)) {
-      if (harmonic.amp < kCancelledBound) continue;
-      lines[static_cast<int>(RoundedHarmonicHz(harmonic.number, analysis.LoopSamples))] =
-          harmonic.amp;
-    }
-    ASSERT_EQ(lines.size(), peaks.size()) << analysis.Bits;
-    for (const auto& [hz, amp] : peaks) {
-      ASSERT_TRUE(lines.count(hz)) << analysis.Bits << " at " << hz;
-      ASSERT_NEAR(lines[hz], amp, 1e-9) << analysis.Bits << " at " << hz;
-    }
-
-    const auto pitch = PitchOfLoop(analysis.Bits, 0);
-    if (!pitch) continue;  // "0" and "1"
-    ASSERT_TRUE(pitch->strongest) << analysis.Bits;
-    EXPECT_EQ(RoundedHarmonicHz(pitch->strongest->number, analysis.LoopSamples),
-              analysis.Peaks[0].Freq)
-        << analysis.Bits;
   }
 }
 

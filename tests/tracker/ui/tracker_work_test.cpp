@@ -7,12 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
 
 #include "tracker/song/module_file.h"
-#include "tracker/ui/sample_editor.h"
+#include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -33,12 +32,13 @@ struct Tracker {
     form.activateWindow();
   }
   bool WaitUntilReady() {
-    return QTest::qWaitForWindowActive(&form) &&
-           QTest::qWaitFor([this] { return form.Activated() && form.ComboBox1->count() > 0; });
+    return QTest::qWaitForWindowActive(&form) && QTest::qWaitFor([this] {
+             return form.Activated() && form.patternSelector->count() > 0;
+           });
   }
-  SongData& song() { return form.State().song; }
+  SongData& song() { return form.Document().State().song; }
   QPoint Row(int row) const {
-    return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center();
+    return form.orderListBox->visualRect(form.orderListBox->model()->index(row, 0)).center();
   }
   void SetOrderList(std::vector<int> entries) {
     form.OrderList().Replace([&] { song().orderList = std::move(entries); });
@@ -47,7 +47,7 @@ struct Tracker {
   FakePlayer player;
   FakeFileNames names;
   FakeQuestion question{Answer::Cancel};
-  TForm1 form{player, &names, &question};
+  TrackerWindow form{player, &names, &question};
 };
 
 // What an edit may change: the song, the bank and the bank's file.
@@ -63,7 +63,7 @@ struct Snapshot {
     return {{bytes.begin(), bytes.end()},
             t.song().orderList,
             t.song().tempo,
-            FormatSamples(t.form.State().bank),
+            FormatSamples(t.form.Document().State().bank),
             ReadText("samples")};
   }
   bool operator==(const Snapshot&) const = default;
@@ -81,11 +81,11 @@ QString Differs(const Snapshot& a, const Snapshot& b) {
 
 // Where the song and its views disagree, or nothing.
 QString ViewsDiffer(Tracker& t) {
-  if (t.form.TrackBar1->value() != t.song().tempo) return "the slider is not at the tempo";
-  if (t.form.ListBox1->count() != static_cast<int>(t.song().orderList.size()))
+  if (t.form.tempoBar->value() != t.song().tempo) return "the slider is not at the tempo";
+  if (t.form.orderListBox->count() != static_cast<int>(t.song().orderList.size()))
     return "the list does not show the order list";
-  for (int i = 0; i < t.form.ListBox1->count(); ++i)
-    if (t.form.ListBox1->ItemText(i) != QString::number(t.song().orderList[size_t(i)]))
+  for (int i = 0; i < t.form.orderListBox->count(); ++i)
+    if (t.form.orderListBox->ItemText(i) != QString::number(t.song().orderList[size_t(i)]))
       return "the list does not show the order list";
   return {};
 }
@@ -112,42 +112,42 @@ const std::vector<EditCase>& EditCases() {
       {"paint stroke",
        [](Tracker& t) {
          t.form.Editing().currentSample = 7;
-         QTest::mousePress(t.form.Image3, Qt::LeftButton, {}, QPoint(15, 5));
-         QTest::mouseMove(t.form.Image3, QPoint(125, 5));
-         QTest::mouseMove(t.form.Image3, QPoint(305, 5));
-         QTest::mouseRelease(t.form.Image3, Qt::LeftButton, {}, QPoint(305, 5));
+         QTest::mousePress(t.form.Strip(3), Qt::LeftButton, {}, QPoint(15, 5));
+         QTest::mouseMove(t.form.Strip(3), QPoint(125, 5));
+         QTest::mouseMove(t.form.Strip(3), QPoint(305, 5));
+         QTest::mouseRelease(t.form.Strip(3), Qt::LeftButton, {}, QPoint(305, 5));
        }},
       {"erase stroke",
        [](Tracker& t) {
-         QTest::mousePress(t.form.Image2, Qt::RightButton, {}, QPoint(5, 5));
-         QTest::mouseMove(t.form.Image2, QPoint(95, 5));
-         QTest::mouseRelease(t.form.Image2, Qt::RightButton, {}, QPoint(95, 5));
+         QTest::mousePress(t.form.Strip(2), Qt::RightButton, {}, QPoint(5, 5));
+         QTest::mouseMove(t.form.Strip(2), QPoint(95, 5));
+         QTest::mouseRelease(t.form.Strip(2), Qt::RightButton, {}, QPoint(95, 5));
        }},
       {"paste chan",
        [](Tracker& t) {
-         Click(t.form.Button5);
-         Click(t.form.Button11);
+         Click(t.form.copyChannelButtons[1]);
+         Click(t.form.pasteChannelButtons[3]);
        }},
       {"paste pattern",
        [](Tracker& t) {
-         Click(t.form.Button15);
-         QTest::mouseClick(t.form.Label2, Qt::LeftButton);
-         Click(t.form.Button16);
+         Click(t.form.copyPatternButton);
+         QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+         Click(t.form.pastePatternButton);
        }},
-      {"clear pattern", [](Tracker& t) { Click(t.form.Button17); }},
+      {"clear pattern", [](Tracker& t) { Click(t.form.clearPatternButton); }},
       {"add",
        [](Tracker& t) {
-         QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(1));
-         Click(t.form.Button12);
+         QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(1));
+         Click(t.form.addButton);
        }},
       {"del",
        [](Tracker& t) {
-         QTest::mouseClick(t.form.ListBox1->viewport(), Qt::LeftButton, {}, t.Row(2));
-         Click(t.form.Button13);
+         QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(2));
+         Click(t.form.deleteButton);
        }},
       {"order drag",
        [](Tracker& t) {
-         QWidget* list = t.form.ListBox1->viewport();
+         QWidget* list = t.form.orderListBox->viewport();
          QTest::mousePress(list, Qt::LeftButton, {}, t.Row(0));
          QTest::mouseMove(list, t.Row(2));
          QTest::mouseMove(list, t.Row(3));
@@ -155,19 +155,19 @@ const std::vector<EditCase>& EditCases() {
        }},
       {"tempo drag",
        [](Tracker& t) {
-         t.form.TrackBar1->setSliderDown(true);
-         for (int tempo : {10, 40, 25}) t.form.TrackBar1->setSliderPosition(tempo);
-         t.form.TrackBar1->setSliderDown(false);
+         t.form.tempoBar->setSliderDown(true);
+         for (int tempo : {10, 40, 25}) t.form.tempoBar->setSliderPosition(tempo);
+         t.form.tempoBar->setSliderDown(false);
        }},
-      {"tempo key", [](Tracker& t) { QTest::keyClick(t.form.TrackBar1, Qt::Key_PageUp); }},
+      {"tempo key", [](Tracker& t) { QTest::keyClick(t.form.tempoBar, Qt::Key_PageUp); }},
       {"stored sample",
        [](Tracker& t) {
-         WhenModal<TForm5>([](TForm5* editor) {
-           editor->Memo1->setPlainText("1010");
-           editor->Edit1->setText("1");
-           Click(editor->Button1);
+         WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) {
+           editor->bitsEdit->setPlainText("1010");
+           editor->loopEdit->setText("1");
+           Click(editor->saveButton);
          });
-         QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
+         QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(55, 5));
        }},
   };
   return cases;
@@ -184,7 +184,7 @@ void Key(QWidget* focus, QKeyCombination key) {
 
 }  // namespace
 
-class TrackerDocumentTest : public QObject {
+class TrackerWorkTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -205,14 +205,14 @@ class TrackerDocumentTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     Prepare(t);
-    QWidget* target = focus == "list"     ? static_cast<QWidget*>(t.form.ListBox1)
-                      : focus == "slider" ? static_cast<QWidget*>(t.form.TrackBar1)
-                                          : static_cast<QWidget*>(t.form.ComboBox1);
+    QWidget* target = focus == "list"     ? static_cast<QWidget*>(t.form.orderListBox)
+                      : focus == "slider" ? static_cast<QWidget*>(t.form.tempoBar)
+                                          : static_cast<QWidget*>(t.form.patternSelector);
     const Snapshot before = Snapshot::Of(t);
     EditCases()[size_t(edit)].apply(t);
     const Snapshot after = Snapshot::Of(t);
     QVERIFY2(!(after == before), "the edit changed nothing");
-    QCOMPARE(t.form.UndoStack().count(), 1);
+    QCOMPARE(t.form.Document().History().Size(), 1);
 
     const std::pair<QKeyCombination, const Snapshot*> steps[] = {
         {Qt::CTRL | Qt::Key_Z, &before}, {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &after},
@@ -235,14 +235,14 @@ class TrackerDocumentTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     t.form.Editing().currentSample = 3;
-    QTest::mouseClick(t.form.Image1, Qt::LeftButton, {}, QPoint(15, 5));
-    QTest::keyClick(t.form.ComboBox1, Qt::Key_Down);
+    QTest::mouseClick(t.form.Strip(1), Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::keyClick(t.form.patternSelector, Qt::Key_Down);
     QCOMPARE(t.form.Editing().currentPattern, 1);
-    Key(t.form.ComboBox1, Qt::CTRL | Qt::Key_Z);
+    Key(t.form.patternSelector, Qt::CTRL | Qt::Key_Z);
     QCOMPARE(t.form.Editing().currentPattern, 0);
-    QCOMPARE(t.form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 0);
     QCOMPARE(int{t.song().patterns.Cell(0, 0, 1)}, 0);
-    QCOMPARE(QColor(t.form.Image1->Image().pixel(12, 3)), QColor(80, 80, 80));
+    QCOMPARE(QColor(t.form.Strip(1)->Image().pixel(12, 3)), QColor(80, 80, 80));
   }
 
   void loadingStartsAFreshHistory() {
@@ -250,14 +250,25 @@ class TrackerDocumentTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     t.names.save = "demo.tnv";
-    Click(t.form.Button2);
-    Click(t.form.Button12);
-    QCOMPARE(t.form.UndoStack().count(), 1);
+    Click(t.form.saveButton);
+    Click(t.form.addButton);
+    QCOMPARE(t.form.Document().History().Size(), 1);
     t.question.answer = Answer::Discard;
     t.names.open = "demo.tnv";
-    Click(t.form.Button1);
-    QCOMPARE(t.form.UndoStack().count(), 0);
+    Click(t.form.loadButton);
+    QCOMPARE(t.form.Document().History().Size(), 0);
     QVERIFY(t.song().orderList.empty());
+
+    // A stroke under way ends with the load: its release records no step back to the cells
+    // of the song before.
+    t.form.Editing().currentSample = 5;
+    QTest::mouseClick(t.form.Strip(1), Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::mousePress(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    Key(t.form.Strip(1), Qt::CTRL | Qt::Key_O);
+    QTest::mouseRelease(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(t.form.Document().History().Size(), 0);
+    QCOMPARE(int{t.song().patterns.Cell(0, 0, 1)}, 0);
+    QVERIFY(!t.form.Document().SongModified());
   }
 
   void titleShowsTheModuleAndTheModifiedMark() {
@@ -265,24 +276,24 @@ class TrackerDocumentTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
-    Click(t.form.Button12);
+    Click(t.form.addButton);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));
-    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_Z);
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_Z);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
-    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_Y);
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_Y);
 
     std::filesystem::create_directory("songs");
     t.names.save = "songs/demo.tnv";
-    Click(t.form.Button2);
+    Click(t.form.saveButton);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
-    QTest::keyClick(t.form.TrackBar1, Qt::Key_PageUp);
+    QTest::keyClick(t.form.tempoBar, Qt::Key_PageUp);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv *"));
     // Back where it was saved is no change, and neither is a sample heard from the palette.
-    QTest::keyClick(t.form.TrackBar1, Qt::Key_PageDown);
-    QTest::mouseClick(t.form.Image5, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::keyClick(t.form.tempoBar, Qt::Key_PageDown);
+    QTest::mouseClick(t.form.palette, Qt::LeftButton, {}, QPoint(35, 5));
     QCOMPARE(int{t.song().patterns.Cell(kAuditionPattern, 0, 0)}, 3);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv"));
-    QVERIFY(!t.form.SongModified());
+    QVERIFY(!t.form.Document().SongModified());
   }
 
   // Ctrl+S asks for a name only the first time; "Save mod" and Ctrl+Shift+S always ask,
@@ -291,38 +302,38 @@ class TrackerDocumentTest : public QObject {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilReady());
-    t.form.TrackBar1->setValue(12);
+    t.form.tempoBar->setValue(12);
     t.names.save.reset();
-    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_S);
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_S);
     QCOMPARE(t.names.asked, 1);
     QCOMPARE(t.names.suggested, QString());
     QVERIFY(!std::filesystem::exists("first.tnv"));
 
     t.names.save = "first.tnv";
-    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_S);
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_S);
     QCOMPARE(t.names.asked, 2);
     QCOMPARE(ReadText("first.tnv").size(), size_t{kModuleSize});
 
-    t.form.TrackBar1->setValue(30);
-    Key(t.form.TrackBar1, Qt::CTRL | Qt::Key_S);
+    t.form.tempoBar->setValue(30);
+    Key(t.form.tempoBar, Qt::CTRL | Qt::Key_S);
     QCOMPARE(t.names.asked, 2);
     QCOMPARE(int{static_cast<uint8_t>(ReadText("first.tnv")[0])}, 30);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - first.tnv"));
 
     t.names.save = "second.tnv";
-    Key(t.form.ComboBox1, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    Key(t.form.patternSelector, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     QCOMPARE(t.names.asked, 3);
     QCOMPARE(t.names.suggested, QString("first.tnv"));
     QVERIFY(std::filesystem::exists("second.tnv"));
     t.names.save.reset();
-    Click(t.form.Button2);
+    Click(t.form.saveButton);
     QCOMPARE(t.names.asked, 4);
     QCOMPARE(t.names.suggested, QString("second.tnv"));
-    QCOMPARE(t.form.ModuleFile(), QString("second.tnv"));
+    QCOMPARE(t.form.Document().ModuleFile(), std::filesystem::path("second.tnv"));
 
     // Ctrl+O is "Load mod".
     t.names.open = "first.tnv";
-    Key(t.form.ListBox1, Qt::CTRL | Qt::Key_O);
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_O);
     QCOMPARE(t.song().tempo, 30);
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - first.tnv"));
   }
@@ -347,14 +358,14 @@ class TrackerDocumentTest : public QObject {
     other.tempo = 77;
     SaveModule(other, "other.tnv");
     t.names.save = "demo.tnv";
-    Click(t.form.Button2);
-    Click(t.form.Button12);
+    Click(t.form.saveButton);
+    Click(t.form.addButton);
     t.question.answer = static_cast<Answer>(answer);
     t.names.open = "other.tnv";
 
     auto act = [&] {
       if (action == "close") return void(t.form.close());
-      if (action == "load") return Click(t.form.Button1);
+      if (action == "load") return Click(t.form.loadButton);
       QMimeData data;
       data.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath("other.tnv"))});
       QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -375,7 +386,7 @@ class TrackerDocumentTest : public QObject {
       QVERIFY(t.form.isVisible());
       QCOMPARE(t.song().orderList, std::vector<int>{0});
       QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - demo.tnv *"));
-      QCOMPARE(t.form.UndoStack().count(), 1);
+      QCOMPARE(t.form.Document().History().Size(), 1);
       return;
     }
     if (action == "close") {
@@ -399,16 +410,16 @@ class TrackerDocumentTest : public QObject {
     QVERIFY(t.WaitUntilReady());
     std::filesystem::remove("samples");
     std::filesystem::create_directory("samples");
-    WhenModal<TForm5>([](TForm5* editor) {
-      editor->Memo1->setPlainText("10");
-      editor->Edit1->setText("0");
-      Click(editor->Button1);
+    WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) {
+      editor->bitsEdit->setPlainText("10");
+      editor->loopEdit->setText("0");
+      Click(editor->saveButton);
     });
-    QTest::mouseClick(t.form.Image5, Qt::RightButton, {}, QPoint(55, 5));
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(55, 5));
     QCOMPARE(reports.messages, QStringList{"File access denied"});
     QVERIFY(reports.details[0].contains("The bank was not written"));
-    QCOMPARE(t.form.State().bank[5].Data, std::string("10"));
-    QVERIFY(t.form.BankUnsaved());
+    QCOMPARE(t.form.Document().State().bank[5].Data, std::string("10"));
+    QVERIFY(t.form.Document().BankUnsaved());
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));
 
     t.question.answer = Answer::Cancel;
@@ -421,7 +432,7 @@ class TrackerDocumentTest : public QObject {
     t.question.answer = Answer::Save;
     t.form.close();
     QVERIFY(!t.form.isVisible());
-    QVERIFY(!t.form.BankUnsaved());
+    QVERIFY(!t.form.Document().BankUnsaved());
     QVERIFY(ReadText("samples").find("\r\n10,0\r\n") != std::string::npos);
   }
 
@@ -431,27 +442,27 @@ class TrackerDocumentTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilReady());
     const QString folder = QDir::currentPath();
-    QCOMPARE(t.form.StatusLine->text(), QString());
+    QCOMPARE(t.form.statusLine->text(), QString());
     t.SetOrderList({0, 0});
-    Click(t.form.Button14);
-    QCOMPARE(t.form.StatusLine->text(),
+    Click(t.form.makeButton);
+    QCOMPARE(t.form.statusLine->text(),
              QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2.")
                  .arg(std::filesystem::file_size("Kobtap.bin"))
                  .arg(folder));
 
     t.player.noOutput = true;
-    Click(t.form.Button3);
+    Click(t.form.playPatternButton);
     const QString noSound =
         "No sound output could be opened; the preview is written to \"Kobsnd.wav\" in the "
         "folder " +
         folder + ".";
-    QCOMPARE(t.form.StatusLine->text(), noSound);
+    QCOMPARE(t.form.statusLine->text(), noSound);
     QVERIFY(std::filesystem::exists("Kobsnd.wav"));
     // Said once: the next preview without sound leaves the line as it is.
-    Click(t.form.Button14);
-    Click(t.form.Button3);
-    Click(t.form.Button3);
-    QVERIFY(t.form.StatusLine->text().startsWith("make wrote"));
+    Click(t.form.makeButton);
+    Click(t.form.playPatternButton);
+    Click(t.form.playPatternButton);
+    QVERIFY(t.form.statusLine->text().startsWith("make wrote"));
   }
 
   void moduleNamedAtStartIsOpened() {
@@ -463,16 +474,16 @@ class TrackerDocumentTest : public QObject {
     WriteBytes("samples", BankText());
     FakePlayer player;
     FakeQuestion question{Answer::Cancel};
-    TForm1 form(player, nullptr, &question);
+    TrackerWindow form(player, nullptr, &question);
     form.OpenAfterActivation("start.tnv");
     form.show();
-    QVERIFY(QTest::qWaitFor([&] { return form.ModuleFile() == "start.tnv"; }));
-    QCOMPARE(form.State().song.tempo, 42);
-    QCOMPARE(form.TrackBar1->value(), 42);
-    QCOMPARE(form.ListBox1->count(), 2);
-    QCOMPARE(form.State().bank[5].Data, std::string("1100"));
+    QVERIFY(QTest::qWaitFor([&] { return form.Document().ModuleFile() == "start.tnv"; }));
+    QCOMPARE(form.Document().State().song.tempo, 42);
+    QCOMPARE(form.tempoBar->value(), 42);
+    QCOMPARE(form.orderListBox->count(), 2);
+    QCOMPARE(form.Document().State().bank[5].Data, std::string("1100"));
     QCOMPARE(form.windowTitle(), QString("Tonvar Tracker - start.tnv"));
-    QCOMPARE(form.UndoStack().count(), 0);
+    QCOMPARE(form.Document().History().Size(), 0);
   }
 
  private:
@@ -483,8 +494,8 @@ class TrackerDocumentTest : public QObject {
 
 int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
-  tonvar::tracker::TrackerDocumentTest test;
+  tonvar::tracker::TrackerWorkTest test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tracker_document_test.moc"
+#include "tracker_work_test.moc"

@@ -1,17 +1,23 @@
-#include "tracker/sinks/wav_preview_sink.h"
+#include "pulse/wav_preview_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/byte_order.h"
 #include "common/errors.h"
 #include "support/expect_error.h"
+#include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
 namespace {
 
+using testing::PreviewSoundOf;
 using testing::RaisesMessage;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -23,22 +29,22 @@ uint16_t U16At(const std::vector<uint8_t>& bytes, size_t offset) {
   return FromLittleEndian<uint16_t>(std::span(bytes).subspan(offset).first<2>());
 }
 
-// Runs one output run over the bit text and returns the file.
+void Put(WavPreviewWriter& writer, const std::string& bits) {
+  for (char b : bits) writer.Put(b == '1');
+}
+
+// One run over the bit text, handed from one writer to another halfway, as the renderer moves
+// it in and out for each pattern; returns the file.
 std::vector<uint8_t> WavOf(const std::string& bits) {
-  WavPreviewSink sink("out.wav");
-  double c = 0.0;
-  sink.Open();
-  for (char b : bits) {
-    if (b == '1')
-      sink.EmitOne(c);
-    else
-      sink.EmitZero(c);
-  }
-  sink.Close();
+  WavPreviewWriter first("out.wav");
+  Put(first, bits.substr(0, bits.size() / 2));
+  WavPreviewWriter second = std::move(first);
+  Put(second, bits.substr(bits.size() / 2));
+  second.Close();
   return ReadBytes("out.wav");
 }
 
-TEST(WavPreviewSink, HeaderIsTheTemplateWithSizesFilledIn) {
+TEST(WavPreviewWriter, HeaderIsTheTemplateWithSizesFilledIn) {
   TempDir dir;
   std::vector<uint8_t> bytes = WavOf("");
   ASSERT_EQ(bytes.size(), 44u);
@@ -57,7 +63,7 @@ TEST(WavPreviewSink, HeaderIsTheTemplateWithSizesFilledIn) {
   EXPECT_EQ(U32At(bytes, 4), 36u);
 }
 
-TEST(WavPreviewSink, SizesFollowThePulsesOfTheBits) {
+TEST(WavPreviewWriter, SizesFollowThePulsesOfTheBits) {
   TempDir dir;
   struct Case {
     const char* bits;
@@ -71,60 +77,86 @@ TEST(WavPreviewSink, SizesFollowThePulsesOfTheBits) {
   }
 }
 
-TEST(WavPreviewSink, PulsesAreSilenceThenLevel2000) {
+TEST(WavPreviewWriter, PulsesAreSilenceThenLevel2000) {
   TempDir dir;
   std::vector<uint8_t> bytes = WavOf("01");
-  std::vector<uint8_t> expected;
-  auto samples = [&](int count, int16_t value) {
-    const auto bytes = LittleEndianBytes(static_cast<uint16_t>(value));
-    for (int i = 0; i < count; ++i) expected.insert(expected.end(), bytes.begin(), bytes.end());
-  };
-  samples(11, 0), samples(10, 2000), samples(21, 0), samples(20, 2000);
   std::vector<uint8_t> data(bytes.begin() + 44, bytes.end());
+  const std::vector<uint8_t> expected = PreviewSoundOf("01");
   EXPECT_EQ(data, expected) << testing::FirstDifference(data, expected);
   EXPECT_EQ(bytes[44 + 2 * 11], 0xD0);
   EXPECT_EQ(bytes[44 + 2 * 11 + 1], 0x07);
 }
 
-TEST(WavPreviewSink, OpenTruncatesAnOlderLongerFile) {
+TEST(WavPreviewWriter, ANewWriterTruncatesAnOlderLongerFile) {
   TempDir dir;
   WavOf("1111111111");
   EXPECT_EQ(WavOf("0").size(), 86u);
 }
 
-TEST(WavPreviewSink, AnUncreatableFileRaisesAndAnAbandonedRunKeepsItsPulses) {
+TEST(WavPreviewWriter, AnUncreatableFileRaisesAndAWriterDroppedUnclosedKeepsItsPulses) {
   TempDir dir;
   std::filesystem::create_directory("Kobsnd.wav");
-  WavPreviewSink blocked;
-  EXPECT_TRUE(RaisesMessage<InOutError>([&] { blocked.Open(); }, "File access denied"));
+  EXPECT_TRUE(RaisesMessage<InOutError>([&] { WavPreviewWriter blocked; }, "File access denied"));
 
-  WavPreviewSink sink("cut.wav");
-  double clock = 0.0;
-  sink.Open();
-  sink.EmitOne(clock);
-  sink.Abandon();
+  {
+    WavPreviewWriter writer("cut.wav");
+    writer.Put(true);
+  }
   std::vector<uint8_t> bytes = ReadBytes("cut.wav");
   EXPECT_EQ(bytes.size(), 44u + 82u);
   EXPECT_EQ(U32At(bytes, 4), 1764036u);  // placeholders stay: Close never ran
   EXPECT_EQ(U32At(bytes, 40), 1764000u);
 }
 
-TEST(WavPreviewSink, StopsBeforeTheSizeFieldsWouldWrap) {
+// The size limit stops the writer before the pulse that would pass it, also where the pulses
+// run across the output buffer's flushes; what was written stays.
+TEST(WavPreviewWriter, LongRunsCrossTheOutputBufferAndStopAtTheSizeLimit) {
   TempDir dir;
-  EXPECT_EQ(WavPreviewSink::kMaxDataBytes, 0xFFFFFFFFu - 36);
-  WavPreviewSink sink("big.wav", 42 + 82);  // the same check with a small limit
-  double clock = 0.0;
-  sink.Open();
-  sink.EmitZero(clock);
-  sink.EmitOne(clock);
-  EXPECT_TRUE(
-      RaisesMessage<Error>([&] { sink.EmitZero(clock); },
-                           "The preview is too long for a WAV file (more than 4 GiB of sound)"));
-  sink.Abandon();
-  EXPECT_EQ(ReadBytes("big.wav").size(), 44u + 42u + 82u);
+  EXPECT_EQ(WavPreviewWriter::kMaxDataBytes, 0xFFFFFFFFu - 36);
+  std::mt19937 random(5);
+  std::string scrambled;  // about 7 MB of pulses: the buffer of 2 MiB is flushed three times
+  for (int i = 0; i < 100000; ++i) scrambled += random() % 3 ? '1' : '0';
+  struct Case {
+    const char* what;
+    std::string bits;
+    uint64_t limit;
+  };
+  const Case cases[] = {
+      {"a small limit", "010", 42 + 82},
+      {"a limit met exactly", "010", 166},
+      {"no limit", scrambled, WavPreviewWriter::kMaxDataBytes},
+      {"a limit after two flushes", scrambled, 5000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t fits = 0;
+    for (uint64_t bytes = 0; fits < c.bits.size(); ++fits) {
+      bytes += c.bits[fits] == '1' ? 82 : 42;
+      if (bytes > c.limit) break;
+    }
+    std::string error;
+    {
+      WavPreviewWriter writer("big.wav", c.limit);
+      try {
+        Put(writer, c.bits);
+        writer.Close();
+      } catch (const Error& e) {
+        error = e.what();
+      }
+    }
+    const bool cut = fits < c.bits.size();
+    EXPECT_EQ(error,
+              cut ? "The preview is too long for a WAV file (more than 4 GiB of sound)" : "");
+    const std::vector<uint8_t> sound = PreviewSoundOf(c.bits.substr(0, fits));
+    std::vector<uint8_t> expected =
+        PreviewWavHeader(cut ? kPlaceholderDataBytes : static_cast<uint32_t>(sound.size()));
+    expected.insert(expected.end(), sound.begin(), sound.end());
+    const std::vector<uint8_t> bytes = ReadBytes("big.wav");
+    ASSERT_TRUE(bytes == expected) << testing::FirstDifference(bytes, expected);
+  }
 }
 
-TEST(WavPreviewSink, AThirdPartyReaderAcceptsTheFile) {
+TEST(WavPreviewWriter, AThirdPartyReaderAcceptsTheFile) {
   TempDir dir;
   WavOf(std::string(1000, '0') + std::string(500, '1'));
   const std::string command = "soxi out.wav > info.txt 2>&1";

@@ -21,6 +21,9 @@ struct NearestNote {
 // The equal-tempered note nearest to hz (> 0) with A4 at 440 Hz.
 NearestNote NearestNoteOf(double hz);
 
+// The band searched for the strongest harmonic, the note finder's analysed band.
+constexpr int kPitchBandTopHz = 1023;
+
 struct StrongestHarmonic {
   int number = 0;  // h: the harmonic lies at h times the pitch
   double hz = 0;

@@ -1,4 +1,4 @@
-#include "notefinder/analysis/loop_series.h"
+#include "pulse/loop_series.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "tracker/sinks/bit_sink.h"
-#include "tracker/sinks/wav_format.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 

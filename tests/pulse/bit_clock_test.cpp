@@ -1,8 +1,10 @@
-#include "tracker/engine/bit_clock.h"
+#include "pulse/bit_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "support/clock_reference.h"
 
 namespace tonvar {
 namespace {
@@ -17,7 +19,7 @@ void ExpectSameClock(std::mt19937& random, int oneInEight, long double zeroSecon
   for (int step = 0; reference < until; ++step) {
     const bool one = static_cast<int>(random() % 8) < oneInEight;
     clock.Advance(one);
-    AdvanceClock(reference, one ? oneSeconds : zeroSeconds);
+    testing::AdvanceClock(reference, one ? oneSeconds : zeroSeconds);
     ASSERT_EQ(clock.Seconds(), reference)
         << std::hexfloat << "step " << step << ", a " << (one ? "1" : "0") << " bit";
   }

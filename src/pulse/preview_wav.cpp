@@ -1,6 +1,11 @@
-#include "common/preview_wav.h"
+#include "pulse/preview_wav.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include "common/byte_order.h"
+#include "common/errors.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 
@@ -8,16 +13,24 @@ namespace {
 
 constexpr uint16_t kPcmFormat = 1;
 constexpr uint16_t kMono = 1;
-constexpr uint32_t kRate = 44100;
 constexpr uint16_t kBitsPerSample = 16;
-constexpr uint64_t kFormatBytes = 16;
+constexpr uint16_t kBlockAlign = kMono * kBitsPerSample / 8;
+constexpr uint32_t kFormatBytes = 16;
+// What follows the RIFF size field: "WAVE", the format chunk and the data chunk's head.
+constexpr uint32_t kRiffOverhead = kWavHeaderSize - 8;
+
+void WriteFormat(ByteWriter& out) {
+  out.U16(kPcmFormat).U16(kMono).U32(kSampleRate).U32(kSampleRate * kBlockAlign);
+  out.U16(kBlockAlign).U16(kBitsPerSample);
+}
 
 bool IsPreviewFormat(ByteReader format) {
   const uint16_t code = format.U16();
   const uint16_t channels = format.U16();
   const uint32_t rate = format.U32();
   format.Take(6);  // byte rate and block align follow from the rest
-  return code == kPcmFormat && channels == kMono && rate == kRate && format.U16() == kBitsPerSample;
+  return code == kPcmFormat && channels == kMono && rate == kSampleRate &&
+         format.U16() == kBitsPerSample;
 }
 
 // Chunks are padded to an even length.
@@ -50,6 +63,15 @@ std::optional<std::span<const uint8_t>> FindPcm(ByteReader file) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> PreviewWavHeader(uint32_t dataBytes) {
+  ByteWriter out;
+  out.Text("RIFF").U32(dataBytes + kRiffOverhead).Text("WAVE");
+  out.Text("fmt ").U32(kFormatBytes);
+  WriteFormat(out);
+  out.Text("data").U32(dataBytes);
+  return out.Bytes();
+}
 
 std::optional<std::span<const uint8_t>> PreviewPcm(std::span<const uint8_t> file) {
   try {

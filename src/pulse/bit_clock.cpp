@@ -1,4 +1,4 @@
-#include "tracker/engine/bit_clock.h"
+#include "pulse/bit_clock.h"
 
 #include <cmath>
 #include <optional>
@@ -26,8 +26,8 @@ std::optional<int64_t> BinadeStep(double clock, double lastPlace, long double se
 // Out of line: taken about 15 times per pattern, and on every step in a binade whose steps
 // depend on the clock.
 BitClock BitClock::Crossed(BitClock clock, bool one) noexcept {
-  double seconds = clock.Seconds();
-  AdvanceClock(seconds, (*clock.durations_)[one]);
+  const double seconds =
+      static_cast<double>(static_cast<long double>(clock.Seconds()) + (*clock.durations_)[one]);
   int exponent = 0;
   std::frexp(seconds, &exponent);
   clock.lastPlace_ = std::ldexp(1.0, exponent - 53);

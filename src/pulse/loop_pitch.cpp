@@ -1,12 +1,11 @@
-#include "notefinder/analysis/loop_pitch.h"
+#include "pulse/loop_pitch.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "notefinder/analysis/analysis_generator.h"
-#include "notefinder/analysis/loop_series.h"
-#include "tracker/sinks/bit_sink.h"
+#include "pulse/loop_series.h"
+#include "pulse/pulse_format.h"
 
 namespace tonvar {
 
@@ -32,7 +31,7 @@ std::string MixerBits(std::string_view text) {
 
 std::optional<StrongestHarmonic> StrongestOf(std::string_view period, double pitchHz) {
   std::optional<StrongestHarmonic> strongest;
-  for (const LoopHarmonic& harmonic : LoopHarmonicsInBand(period, kAnalysedBandTop)) {
+  for (const LoopHarmonic& harmonic : LoopHarmonicsInBand(period, kPitchBandTopHz)) {
     if (harmonic.amp < kCancelledBound) continue;
     if (!strongest || harmonic.amp > strongest->amp)
       strongest = StrongestHarmonic{harmonic.number, harmonic.number * pitchHz, harmonic.amp};

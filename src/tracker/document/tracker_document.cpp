@@ -1,0 +1,256 @@
+#include "tracker/document/tracker_document.h"
+
+#include <algorithm>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "common/errors.h"
+#include "tracker/edit/sample_edits.h"
+#include "tracker/edit/song_edits.h"
+#include "tracker/song/module_file.h"
+
+namespace tonvar {
+
+namespace {
+
+// The user's patterns, tempo and order list. The audition pattern is left out: a press on
+// the palette writes it, and that is no change the user made.
+bool SameSong(const SongData& a, const SongData& b) {
+  const auto userPatterns = [](const SongData& song) {
+    return std::span(song.patterns.Bytes()).first(kAuditionPattern * PatternStore::kPatternBytes);
+  };
+  return a.tempo == b.tempo && a.orderList == b.orderList &&
+         std::ranges::equal(userPatterns(a), userPatterns(b));
+}
+
+}  // namespace
+
+TrackerDocument::TrackerDocument(std::filesystem::path bankFile)
+    : bankFile_(std::move(bankFile)), saved_(state_.song) {}
+
+void TrackerDocument::NeedBank() {
+  if (bankLoaded_) return;
+  LoadSamples(state_.bank, bankFile_);
+  bankLoaded_ = true;
+}
+
+bool TrackerDocument::PasteChannel(const PatternClipboard& clipboard, int block, EditPlace place) {
+  const PatternCells before =
+      tonvar::PasteChannel(state_.song.patterns, clipboard, place.pattern, block);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::PastePattern(const PatternClipboard& clipboard, EditPlace place) {
+  const PatternCells before = tonvar::PastePattern(state_.song.patterns, clipboard, place.pattern);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::ClearPattern(EditPlace place) {
+  const PatternCells before = tonvar::ClearPattern(state_.song.patterns, place.pattern);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::WriteCell(EditPlace place, int value, EditPlace placeAfter, Typing typing) {
+  const CellCursor at = place.cursor;
+  const PatternCells before =
+      tonvar::PaintCells(state_.song.patterns, {place.pattern, at.block, at.row, at.row}, value);
+  return CommitPatternEdit(before, place, placeAfter, typing);
+}
+
+void TrackerDocument::PaintCells(const CellRun& run, int value) {
+  tonvar::PaintCells(state_.song.patterns, run, value);
+}
+
+bool TrackerDocument::CommitPatternEdit(const PatternCells& before, EditPlace placeBefore,
+                                        EditPlace placeAfter, Typing typing) {
+  const int pattern = placeBefore.pattern;
+  PatternState after{pattern, PatternCellsOf(state_.song.patterns, pattern)};
+  if (after.cells == before) return false;
+  Record({PatternState{pattern, before}, std::move(after), placeBefore, placeAfter}, typing);
+  return true;
+}
+
+int TrackerDocument::AddEntry(int selected, int pattern) {
+  std::vector<int> entries = state_.song.orderList;
+  const int index = AddOrderEntry(entries, selected, pattern);
+  std::vector<int> before = state_.song.orderList;
+  const OrderListEdit edit{OrderListEdit::Kind::kInsert, index, index};
+  ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
+  CommitOrderList(std::move(before), edit);
+  return index;
+}
+
+std::optional<int> TrackerDocument::DeleteEntry(int selected) {
+  std::vector<int> entries = state_.song.orderList;
+  const std::optional<int> removed = DeleteOrderEntry(entries, selected);
+  if (!removed) return removed;
+  std::vector<int> before = state_.song.orderList;
+  const OrderListEdit edit{OrderListEdit::Kind::kRemove, selected, selected};
+  ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
+  CommitOrderList(std::move(before), edit);
+  return removed;
+}
+
+void TrackerDocument::MoveEntry(int from, int to) {
+  std::vector<int> entries = state_.song.orderList;
+  MoveOrderEntry(entries, from, to);
+  if (from == to) return;
+  ChangeOrderList({OrderListEdit::Kind::kMove, from, to},
+                  [&] { state_.song.orderList = std::move(entries); });
+}
+
+bool TrackerDocument::CommitEntryMove(int from, int to) {
+  std::vector<int> before = state_.song.orderList;
+  MoveOrderEntry(before, to, from);
+  return CommitOrderList(std::move(before), {OrderListEdit::Kind::kMove, from, to});
+}
+
+bool TrackerDocument::CommitOrderList(std::vector<int> before, const OrderListEdit& edit) {
+  if (before == state_.song.orderList) return false;
+  Record({OrderListState{std::move(before), edit.Inverse()},
+          OrderListState{state_.song.orderList, edit}});
+  return true;
+}
+
+int TrackerDocument::SetTempo(int tempo) {
+  return tonvar::SetTempo(state_.song, tempo);
+}
+
+bool TrackerDocument::CommitTempo(int before) {
+  if (before == state_.song.tempo) return false;
+  Record({TempoState{before}, TempoState{state_.song.tempo}});
+  return true;
+}
+
+void TrackerDocument::StoreSample(int index, SmpRec sample) {
+  SmpRec before = tonvar::StoreSample(state_.bank, index, std::move(sample));
+  SampleState was{index, std::move(before)};
+  SampleState now{index, state_.bank[index]};
+  if (!(was == now)) Record({std::move(was), std::move(now)});
+  WriteBank();
+}
+
+std::optional<EditPlace> TrackerDocument::UndoPlace() const {
+  const EditStep* step = history_.NextUndo();
+  return step ? step->placeBefore : std::nullopt;
+}
+
+std::optional<EditPlace> TrackerDocument::RedoPlace() const {
+  const EditStep* step = history_.NextRedo();
+  return step ? step->placeAfter : std::nullopt;
+}
+
+void TrackerDocument::Undo() {
+  if (const EditStep* step = history_.Undo()) Apply(step->before);
+}
+
+void TrackerDocument::Redo() {
+  if (const EditStep* step = history_.Redo()) Apply(step->after);
+}
+
+void TrackerDocument::Record(EditStep step, Typing typing) {
+  history_.Record(std::move(step), typing);
+}
+
+void TrackerDocument::Apply(const EditState& state) {
+  std::visit(
+      [this](const auto& whole) {
+        using State = std::decay_t<decltype(whole)>;
+        if constexpr (std::is_same_v<State, PatternState>) {
+          RestorePatternCells(state_.song.patterns, whole.pattern, whole.cells);
+        } else if constexpr (std::is_same_v<State, OrderListState>) {
+          ChangeOrderList(whole.reached, [&] { state_.song.orderList = whole.entries; });
+        } else if constexpr (std::is_same_v<State, TempoState>) {
+          tonvar::SetTempo(state_.song, whole.tempo);
+        } else {
+          tonvar::StoreSample(state_.bank, whole.index, whole.sample);
+          WriteBank();
+        }
+      },
+      state);
+}
+
+void TrackerDocument::ChangeOrderList(const OrderListEdit& edit,
+                                      const std::function<void()>& change) {
+  if (listener_) listener_->OrderListChanging(edit);
+  change();
+  if (listener_) listener_->OrderListChanged();
+}
+
+void TrackerDocument::WriteBank() {
+  bankUnsaved_ = true;
+  try {
+    SaveSamples(state_.bank, bankFile_);
+  } catch (Error& error) {
+    error.AddHint(
+        "The bank was not written: the edit is kept in memory, and closing asks to save it.");
+    throw;
+  }
+  bankUnsaved_ = false;
+}
+
+void TrackerDocument::Load(const std::filesystem::path& file) {
+  SongData loaded = state_.song;
+  LoadModule(loaded, file);
+  ChangeOrderList({}, [&] { state_.song = std::move(loaded); });
+  history_.Clear();
+  saved_ = state_.song;
+  moduleFile_ = file;
+}
+
+void TrackerDocument::SaveAs(const std::filesystem::path& file) {
+  SaveModule(state_.song, file);
+  saved_ = state_.song;
+  moduleFile_ = file;
+}
+
+bool TrackerDocument::SongModified() const {
+  return !SameSong(state_.song, saved_);
+}
+
+std::string TrackerDocument::Name() const {
+  return moduleFile_.empty() ? "untitled" : moduleFile_.filename().string();
+}
+
+std::string TrackerDocument::Title() const {
+  return std::string(kTrackerTitle) + " - " + Name() + (SongModified() || bankUnsaved_ ? " *" : "");
+}
+
+bool TrackerDocument::MayDiscard(Losing losing, SaveQuestion& question,
+                                 const SaveNameQuestion& saveName) {
+  struct Part {
+    bool unsaved;
+    std::string name;
+    std::function<bool()> save;
+  };
+  const Part parts[] = {
+      {SongModified(), Name(),
+       [&] {
+         std::optional<std::filesystem::path> file =
+             moduleFile_.empty() ? saveName() : std::optional(moduleFile_);
+         if (file) SaveAs(*file);
+         return file.has_value();
+       }},
+      {losing == Losing::SongAndBank && bankUnsaved_, bankFile_.filename().string(),
+       [&] {
+         WriteBank();
+         return true;
+       }},
+  };
+  for (const Part& part : parts) {
+    if (!part.unsaved) continue;
+    switch (question.AskToSave(part.name)) {
+      case SaveQuestion::Answer::Save:
+        if (!part.save()) return false;
+        break;
+      case SaveQuestion::Answer::Discard:
+        break;
+      case SaveQuestion::Answer::Cancel:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tonvar

@@ -1,0 +1,141 @@
+// The tracker's document: the song, the sample bank and its file, the undo history, the
+// module's file and the song as last loaded or saved. Every edit a musician makes to the song
+// or the bank goes through here as one undo step; a window only shows the document.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tracker/document/edit_history.h"
+#include "tracker/edit/pattern_edits.h"
+#include "tracker/engine/engine_operations.h"
+#include "tracker/song/sample_bank.h"
+#include "tracker/song/song_data.h"
+
+namespace tonvar {
+
+inline constexpr const char* kTrackerTitle = "Tonvar Tracker";
+
+// Asks the user "Save changes to <name>?" before changes would be lost.
+class SaveQuestion {
+ public:
+  enum class Answer { Save, Discard, Cancel };
+  virtual ~SaveQuestion() = default;
+  virtual Answer AskToSave(const std::string& name) = 0;
+};
+
+// The file to save a song into that has none yet; nothing when the user cancelled.
+using SaveNameQuestion = std::function<std::optional<std::filesystem::path>()>;
+
+// Told before and after each change of the order list, so that a view can follow it.
+class OrderListListener {
+ public:
+  virtual ~OrderListListener() = default;
+  virtual void OrderListChanging(const OrderListEdit& edit) = 0;
+  virtual void OrderListChanged() = 0;
+};
+
+class TrackerDocument {
+ public:
+  explicit TrackerDocument(std::filesystem::path bankFile = kSamplesFileName);
+
+  const SongData& Song() const { return state_.song; }
+  const SampleBank& Bank() const { return state_.bank; }
+  // The song, the bank and the channels as a render takes them. What a render writes there
+  // (the audition pattern, the channels) is no edit, and nothing changed through this is one.
+  TrackerState& State() { return state_; }
+
+  // Tells listener of every change of the order list from now on.
+  void SetOrderListListener(OrderListListener* listener) { listener_ = listener; }
+
+  // Reads the bank file unless it has been read; after a failure the next call reads again.
+  void NeedBank();
+
+  // Pattern edits. Each records one step when it changed the cells of place.pattern and says
+  // whether it did; before and after the step the musician is at place.
+  bool PasteChannel(const PatternClipboard& clipboard, int block, EditPlace place);
+  bool PastePattern(const PatternClipboard& clipboard, EditPlace place);
+  bool ClearPattern(EditPlace place);
+  // Writes value into the cell at place's cursor; placeAfter is where the keyboard goes on.
+  bool WriteCell(EditPlace place, int value, EditPlace placeAfter, Typing typing = Typing::kNone);
+  // Paints a run of cells without a step: a stroke in progress, which CommitPatternEdit
+  // records when it ends.
+  void PaintCells(const CellRun& run, int value);
+  // Records the change of placeBefore.pattern from before to the cells it holds now as one
+  // step, or nothing when they are the same; true when a step was recorded or joined.
+  bool CommitPatternEdit(const PatternCells& before, EditPlace placeBefore, EditPlace placeAfter,
+                         Typing typing = Typing::kNone);
+
+  // "add": puts pattern in before entry selected, or at the end for -1; returns its index.
+  int AddEntry(int selected, int pattern);
+  // "del": takes entry selected out and returns its pattern; nothing happens for -1.
+  std::optional<int> DeleteEntry(int selected);
+  // Moves an entry without a step: a drag in progress, which CommitEntryMove records.
+  void MoveEntry(int from, int to);
+  // Records that the entry now at to came from from, whatever way it took, as one step.
+  bool CommitEntryMove(int from, int to);
+
+  // Sets the tempo without a step (a slider drag in progress) and returns the one before.
+  int SetTempo(int tempo);
+  // Records the change from the tempo before to the one now as one step.
+  bool CommitTempo(int before);
+
+  // Stores a sample edited by the musician as one step and writes the bank file. A failed
+  // write keeps the edit, marks the bank unsaved and is raised.
+  void StoreSample(int index, SmpRec sample);
+
+  // Where the next undo or redo puts the musician back with the cells; nothing for a step
+  // that changed no cells, or when there is no step.
+  std::optional<EditPlace> UndoPlace() const;
+  std::optional<EditPlace> RedoPlace() const;
+  // Sets the state before or after the step. A bank that cannot be written back is raised
+  // after the step is done.
+  void Undo();
+  void Redo();
+  const EditHistory& History() const { return history_; }
+
+  // Reads a module, all or nothing, and starts a fresh history.
+  void Load(const std::filesystem::path& file);
+  // Writes the song to file, which becomes the module's file.
+  void SaveAs(const std::filesystem::path& file);
+  // The module's file; empty for a new song.
+  const std::filesystem::path& ModuleFile() const { return moduleFile_; }
+
+  // True when the song's patterns, tempo or order list differ from the last loaded or saved.
+  bool SongModified() const;
+  // True while the bank holds an edit that its file does not.
+  bool BankUnsaved() const { return bankUnsaved_; }
+  // "untitled" for a new song, else the module's file name.
+  std::string Name() const;
+  // "Tonvar Tracker - name", and " *" behind it while the song or the bank is not saved.
+  std::string Title() const;
+
+  // What a close or a load would lose.
+  enum class Losing { Song, SongAndBank };
+  // Asks before changes would be lost, the song's first: true when they may go (they were
+  // saved, or the user let them go), false when the user cancelled. A song without a file is
+  // saved under the name saveName gives.
+  bool MayDiscard(Losing losing, SaveQuestion& question, const SaveNameQuestion& saveName);
+
+ private:
+  void Record(EditStep step, Typing typing = Typing::kNone);
+  void Apply(const EditState& state);
+  void ChangeOrderList(const OrderListEdit& edit, const std::function<void()>& change);
+  bool CommitOrderList(std::vector<int> before, const OrderListEdit& edit);
+  void WriteBank();
+
+  TrackerState state_;
+  std::filesystem::path bankFile_;
+  bool bankLoaded_ = false;
+  bool bankUnsaved_ = false;
+  EditHistory history_;
+  std::filesystem::path moduleFile_;
+  SongData saved_;
+  OrderListListener* listener_ = nullptr;
+};
+
+}  // namespace tonvar

@@ -1,0 +1,144 @@
+#include "tracker/ui/sample_editor_dialog.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "common/ui/form_controls.h"
+#include "common/ui/tonvar_application.h"
+#include "tracker/edit/sample_edits.h"
+
+namespace tonvar::tracker {
+
+namespace {
+
+// The text box reads a paste or a drop itself: plain text only, cleaned as a sample keeps it.
+// Qt's own reader is never reached: in Qt 6.4 it takes the first offered format without
+// asking whether there is one, and a clipboard whose program has ended offers none.
+class BitsEdit final : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return source != nullptr && source->hasFormat(QStringLiteral("text/plain"));
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!canInsertFromMimeData(source)) return;
+    ui::RunHandler([&] {
+      insertPlainText(QString::fromStdString(CleanSampleText(source->text().toStdString())));
+    });
+  }
+};
+
+}  // namespace
+
+SampleEditorDialog::SampleEditorDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("Form5"));
+  setWindowTitle(QStringLiteral("Sample editor"));
+  ui::SetFormFont(*this);
+  setFixedSize(500, 146);
+  move(218, 126);
+
+  bitsEdit = new BitsEdit(QStringLiteral("Memo1"), this);
+  bitsEdit->setObjectName(QStringLiteral("Memo1"));
+  bitsEdit->setGeometry(8, 8, 433, 113);
+  // The system's own fixed-width family: a named one may be missing, and its stand-in
+  // proportional.
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(10);
+  bitsEdit->setFont(mono);
+  bitsEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  bitsEdit->setWordWrapMode(QTextOption::WrapAnywhere);
+  bitsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  bitsEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  bitsEdit->setTabChangesFocus(true);
+
+  lengthLabel = new QLabel(QStringLiteral("Len: "), this);
+  lengthLabel->setObjectName(QStringLiteral("Label1"));
+  lengthLabel->setGeometry(448, 8, 49, 13);
+
+  loopEdit = new QLineEdit(QStringLiteral("Edit1"), this);
+  loopEdit->setObjectName(QStringLiteral("Edit1"));
+  loopEdit->setGeometry(448, 24, 49, 21);
+  loopEdit->setToolTip(QStringLiteral("Sample loop (set value from 0 to Len-1)"));
+
+  // Neither button is a default: Enter does not save.
+  saveButton = new QPushButton(QStringLiteral("Save"), this);
+  saveButton->setObjectName(QStringLiteral("Button1"));
+  saveButton->setGeometry(448, 80, 43, 17);
+  saveButton->setAutoDefault(false);
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("Button2"));
+  cancelButton->setGeometry(448, 104, 43, 17);
+  cancelButton->setAutoDefault(false);
+
+  noteLabel = new QLabel(QStringLiteral("Note: for sample data use only 0 and 1!"), this);
+  noteLabel->setObjectName(QStringLiteral("Label2"));
+  noteLabel->setGeometry(8, 128, 433, 13);
+
+  setTabOrder(bitsEdit, saveButton);
+  setTabOrder(saveButton, cancelButton);
+  setTabOrder(cancelButton, loopEdit);
+
+  for (QWidget* control : {static_cast<QWidget*>(bitsEdit), static_cast<QWidget*>(saveButton),
+                           static_cast<QWidget*>(cancelButton)})
+    control->installEventFilter(this);
+  connect(bitsEdit, &QPlainTextEdit::textChanged, this,
+          [this] { ui::RunHandler([this] { OnBitsChanged(); }); });
+  connect(saveButton, &QPushButton::clicked, this,
+          [this] { ui::RunHandler([this] { OnSaveClicked(); }); });
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  CreatePitchLine();
+}
+
+std::optional<SmpRec> SampleEditorDialog::AskSample(const SampleBank& bank, int n) {
+  const SmpRec& sample = bank[n];
+  setWindowTitle(QStringLiteral("Sample: %1").arg(n));
+  bitsEdit->setPlainText(QString::fromUtf8(sample.Data));
+  loopEdit->setText(QString::number(sample.Loop));
+  bitsEdit->setFocus();
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return accepted_;
+}
+
+std::string SampleEditorDialog::BitsText() const {
+  return bitsEdit->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdString();
+}
+
+// The length counts the bytes the samples file would hold.
+void SampleEditorDialog::OnBitsChanged() {
+  lengthLabel->setText(QStringLiteral("Len: %1").arg(BitsText().size()));
+}
+
+void SampleEditorDialog::OnSaveClicked() {
+  accepted_ = CheckSampleEdit(BitsText(), loopEdit->text().toStdString());
+  accept();
+}
+
+// Escape in the text or on either button cancels the edit.
+bool SampleEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// Escape anywhere else, in the loop field, does nothing.
+void SampleEditorDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace tonvar::tracker
