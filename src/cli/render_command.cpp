@@ -1,4 +1,5 @@
 // tonvar render / audition: the tracker's play, make and palette audition without a window.
+#include <cerrno>
 #include <memory>
 #include <ostream>
 

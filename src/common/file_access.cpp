@@ -212,8 +212,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Two outputs that do not exist yet meet when their folders are one and their names too.
 bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat folderA {
-  }, folderB{};
+  struct stat folderA {};
+  struct stat folderB {};
   return a.filename() == b.filename() && ::stat(FolderOf(a).c_str(), &folderA) == 0 &&
          ::stat(FolderOf(b).c_str(), &folderB) == 0 && SameFile(folderA, folderB);
 }
@@ -269,7 +269,8 @@ bool StagedOutput::CanSeek() const {
   struct stat info {};
   if (::stat(resolved_.c_str(), &info) < 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
     return false;
-  // A device answers only once opened; without blocking, as a terminal or a modem may.
+  // Whether a device seeks shows only once it is open; opened without blocking, since a
+  // serial line may wait for a carrier.
   const int fd = ::open(resolved_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return true;  // the writer's own open reports why
   const bool seeks = ::lseek(fd, 0, SEEK_CUR) >= 0;
