@@ -1,8 +1,10 @@
 // The analysis database loader, on one entry's peak file and spectrum file (the input split at
-// its first NUL): a load either fills the entry within its bounds or fails with one of the
-// loader's messages, and never touches another entry.
+// its first NUL): a load either fills the entry within its bounds, with frequencies of 0 or
+// more and finite numbers, or fails with one of the loader's messages, and never touches
+// another entry.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +32,8 @@ bool KnownMessage(const std::string& message) {
            message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
   };
   return endsWith(" is not a valid integer value") ||
-         endsWith(" is not a valid floating point value");
+         endsWith(" is not a valid floating point value") || message == "Read beyond end of file" ||
+         message == "Range check error";
 }
 
 }  // namespace
@@ -53,13 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split == std::string_view::npos ? std::string_view{} : input.substr(split + 1));
   static tonvar::AnalysisDatabase db;
   db.Analysis(2).Bits = "untouched";
+  bool loaded = true;
   try {
     tonvar::LoadAnalysisEntry(db, Folder(), 1);
   } catch (const tonvar::Error& e) {
     if (!KnownMessage(e.what())) std::abort();
+    loaded = false;
   }
-  const int count = db.Analysis(1).PeakCount;
-  if (count < 0 || count > tonvar::kMaxPeakLines || db.Analysis(2).Bits != "untouched")
+  const tonvar::AnalysisRec& rec = db.Analysis(1);
+  if (rec.PeakCount < 0 || rec.PeakCount > tonvar::kMaxPeakLines ||
+      db.Analysis(2).Bits != "untouched")
     std::abort();
+  if (!loaded) return 0;
+  for (int k = 0; k < rec.PeakCount; ++k) {
+    const tonvar::PeakRec& peak = rec.Peaks[static_cast<size_t>(k)];
+    if (peak.Freq < 0 || !std::isfinite(peak.Amp)) std::abort();
+  }
+  for (double value : db.SpectrumOf(1))
+    if (!std::isfinite(value)) std::abort();
   return 0;
 }

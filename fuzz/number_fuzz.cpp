@@ -1,5 +1,7 @@
-// The number conversions: the analysis files' fast reader equals the general conversion, an
-// integer prints and reads back as itself, and a message quotes any text escaped and short.
+// The number conversions: the analysis files' fast reader equals the general conversion (and
+// refuses what a double cannot hold), an integer prints and reads back as itself, and a
+// message quotes any text, or names any file and folder, escaped and short.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@ void CheckFloat(std::string_view text) {
   double generalValue = 0, fastValue = 0;
   try {
     generalValue = static_cast<double>(tonvar::StrToFloat(text));
+    if (!std::isfinite(generalValue)) general = tonvar::NotAValidFloat(text).what();
   } catch (const tonvar::ConvertError& e) {
     general = e.what();
   }
@@ -39,11 +42,21 @@ void CheckFloat(std::string_view text) {
   if (general.empty() && std::memcmp(&generalValue, &fastValue, sizeof(double)) != 0) std::abort();
 }
 
+bool HasControlCharacter(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 void CheckQuote(std::string_view text) {
   const std::string quoted = tonvar::QuoteForMessage(text);
-  if (quoted.size() > 64 * 4 + 5) std::abort();
-  for (char c : quoted)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+  if (quoted.size() > 64 * 4 + 5 || HasControlCharacter(quoted)) std::abort();
+  // A NUL ends a path the system is given, so none is named.
+  if (text.find('\0') != std::string_view::npos) return;
+  // The name, at most 64 bytes escaped to 4 each; the folder, a start of 32 and an end of 96.
+  const std::string named = tonvar::FileAndFolder(std::string(text));
+  if (named.size() > 64 * 4 + 5 + 15 + (32 + 96) * 4 + 3 || HasControlCharacter(named))
+    std::abort();
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ for n in 1 2 7 100 2538; do
   sed -n '3,6p' "$seeds/db/freqs/$n" | tr -d '\r' | cut -d';' -f2 | split -l 1 - "$seeds/number/$n-"
   cp "$seeds/db/freqs/$n" "$seeds/find/$n"
 done
+# Damaged peak files beside a whole spectrum, which the loader must refuse with their line:
+# empty, cut in the middle of a number, an amplitude beyond a double, a negative frequency.
+d=0
+for damage in "" '1\r\nx\r\n851;4.25\r\n851;4' '1\r\nx\r\n851;1e999\r\n' '1\r\nx\r\n-5;1\r\n'; do
+  d=$((d + 1))
+  { printf "$damage"; printf '\0'; cat "$seeds/db/fft/1"; } >"$seeds/database/damaged-$d"
+done
 rm -rf "$seeds/db"
 
 for harness in module bank number database find; do

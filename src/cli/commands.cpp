@@ -14,7 +14,8 @@ constexpr OptionSpec kWav{"--wav", "PATH", "preview WAV to write"};
 constexpr OptionSpec kSamples{"--samples", "PATH", "sample bank to read (default ./samples)"};
 constexpr OptionSpec kDatabase{"--db", "DIR", "folder holding freqs/ and fft/ (default .)"};
 constexpr OptionSpec kMaxPeaks{"--max-peaks", "M", "peaks that count per loop, 1..3 (default 2)"};
-constexpr OptionSpec kFilter{"--filter", "F", "tolerance factor (default 1,7 or 1.7 by locale)"};
+constexpr OptionSpec kFilter{"--filter", "F",
+                             "tolerance factor, above 0 (default 1,7 or 1.7 by locale)"};
 constexpr OptionSpec kVerbose{"-v", "", "report what was written on stderr"};
 
 constexpr const char* kFolderNote =

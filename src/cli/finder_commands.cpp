@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "common/errors.h"
+#include "common/text_convert.h"
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/analysis_generator.h"
 #include "notefinder/analysis/note_search.h"
@@ -25,15 +27,19 @@ bool SameNoteName(std::string_view a, std::string_view b) {
   });
 }
 
+// No text ticks no note; an empty name between commas is refused.
 NoteTicks ParseNotes(const std::string& text) {
   NoteTicks ticks{};
+  if (text.empty()) return ticks;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
     if (comma == std::string::npos) comma = text.size();
     const std::string_view name = std::string_view(text).substr(start, comma - start);
     start = comma + 1;
-    if (name.empty()) continue;
+    if (name.empty())
+      throw UsageError("--notes takes note names between commas, e.g. C1,E1,G1, not " +
+                       QuoteForMessage(text));
     auto it = std::find_if(kNoteNames.begin(), kNoteNames.end(),
                            [&](const char* known) { return SameNoteName(name, known); });
     if (it == kNoteNames.end())
@@ -42,6 +48,26 @@ NoteTicks ParseNotes(const std::string& text) {
     ticks[static_cast<size_t>(it - kNoteNames.begin())] = true;
   }
   return ticks;
+}
+
+// The search's settings as the finder window takes them, but refused as usage errors when the
+// window would fail on them or find nothing useful: a peak count outside its hint 1..3, a
+// filter that is not a positive number a double can hold.
+void RefuseBadSettings(const CommandLine& line) {
+  if (const auto text = line.Value("--max-peaks")) {
+    const int maxPeaks = ParseIntArgument(*text, "--max-peaks");
+    if (maxPeaks < 1 || maxPeaks > 3)
+      throw UsageError("--max-peaks takes 1, 2 or 3, not " + QuoteForMessage(*text));
+  }
+  if (const auto text = line.Value("--filter")) {
+    double filter = 0;
+    try {
+      filter = static_cast<double>(StrToFloat(*text));
+    } catch (const ConvertError&) {
+    }
+    if (!(filter > 0) || !std::isfinite(filter))
+      throw UsageError("--filter takes a positive number, not " + QuoteForMessage(*text));
+  }
 }
 
 // Lines that an operation produced before it failed are printed too, as the window keeps them.
@@ -66,7 +92,8 @@ int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
   if (!line.Operands().empty()) throw UsageError("analyze takes no positional arguments");
   const std::filesystem::path dir = line.Value("--out").value_or(".");
   const auto start = std::chrono::steady_clock::now();
-  WriteAnalysisDatabase(dir);
+  InContext("Writing the analysis database into " + FolderText(dir) + ".",
+            [&] { WriteAnalysisDatabase(dir); });
   if (line.Has("-v")) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     err << dir.string() << ": " << kEntryCount << " entries in " << took.count() << " s\n";
@@ -76,6 +103,7 @@ int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
 
 int RunFind(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("find takes no positional arguments");
+  RefuseBadSettings(line);
   const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, DatabaseDir(line));
@@ -93,6 +121,7 @@ int RunList(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (all && (line.Has("--max-peaks") || line.Has("--filter")))
     throw UsageError("list --all lists every sample; --max-peaks and --filter do not apply");
   if (!all && line.Operands().size() != 1) throw UsageError("list takes one BASE or --all");
+  RefuseBadSettings(line);
   AnalysisDatabase db;
   LoadAnalysisDatabase(db, DatabaseDir(line));
   FinderSettings settings;

@@ -1,17 +1,47 @@
 // tonvar make-bank: writes the tuned sample bank chosen from the analysis database.
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "bank/bank_builder.h"
 #include "cli/commands.h"
+#include "common/file_access.h"
 
 namespace tonvar::cli {
 
+namespace {
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// A bank written among the database's files would replace one of them: the database would no
+// longer load.
+void RefuseOutputInDatabase(const std::filesystem::path& out, const std::filesystem::path& db) {
+  const std::filesystem::path folder = FolderOf(ResolveLinks(out));
+  for (const char* sub : {kPeakDirName, kSpectrumDirName})
+    if (SameFolder(folder, db / sub))
+      throw Error("Output " + QuoteForMessage(out.string()) + " lies in the analysis database " +
+                  QuoteForMessage(db.string()));
+}
+
+}  // namespace
+
 int RunMakeBank(const CommandLine& line, std::ostream&, std::ostream& err) {
   if (!line.Operands().empty()) throw UsageError("make-bank takes no positional arguments");
-  AnalysisDatabase db;
-  LoadAnalysisDatabase(db, line.Value("--db").value_or("."));
-  const BankPlan plan = PlanTunedBank(db);
-  SaveSamples(BankFromPlan(plan), line.Value("--out").value_or(kSamplesFileName));
+  const std::filesystem::path db = line.Value("--db").value_or(".");
+  const std::filesystem::path out = line.Value("--out").value_or(kSamplesFileName);
+  InContext("Writing the sample bank " + FileAndFolder(out) + ".", [&] {
+    RefuseNonRegularTarget(out);
+    RefuseOutputInDatabase(out, db);
+  });
+  AnalysisDatabase database;
+  LoadAnalysisDatabase(database, db);
+  const BankPlan plan = PlanTunedBank(database);
+  SaveSamples(BankFromPlan(plan), out);
   if (line.Has("-v")) err << BankTable(plan);
   return 0;
 }

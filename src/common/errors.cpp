@@ -1,6 +1,7 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <system_error>
 
 namespace tonvar {
 
@@ -30,13 +31,26 @@ void Error::AddHint(std::string_view sentence) {
   detail_ = Sentences(context_, hint_);
 }
 
-std::string FileAndFolder(const std::filesystem::path& path) {
-  std::error_code ignored;
-  const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
-  std::string text("\"");
-  text.append(path.filename().string()).append("\" in the folder ");
-  return text.append(full.parent_path().string());
+namespace {
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+}  // namespace
+
+void Error::ReplaceInDetail(std::string_view from, std::string_view to) {
+  ReplaceAll(context_, from, to);
+  ReplaceAll(hint_, from, to);
+  detail_ = Sentences(context_, hint_);
+}
+
+RangeError OutOfRange(std::string_view what, long long value, std::string_view range) {
+  RangeError error;
+  std::string sentence(what);
+  sentence.append(" ").append(std::to_string(value)).append(" lies outside ");
+  error.AddContext(sentence.append(range).append("."));
+  return error;
 }
 
 InOutError InOutErrorFromErrno(int errnum) {
@@ -54,8 +68,12 @@ InOutError InOutErrorFromErrno(int errnum) {
     case EDQUOT:
     case EFBIG:
       return InOutError(kDiskFull, "Disk full");
-    default:
-      return InOutError(errnum, std::string("I/O error ").append(std::to_string(errnum)));
+    default: {
+      InOutError error(errnum, std::string("I/O error ").append(std::to_string(errnum)));
+      // The number alone tells the user nothing; the system's words for it do.
+      error.AddHint(std::error_code(errnum, std::generic_category()).message() + ".");
+      return error;
+    }
   }
 }
 
@@ -66,6 +84,9 @@ InOutError ReadBeyondEndOfFile() {
 namespace {
 
 constexpr size_t kMaxQuotedBytes = 64;
+// A folder keeps its start and, longer, its end: the folders nearest the file tell most.
+constexpr size_t kFolderHeadBytes = 32;
+constexpr size_t kFolderTailBytes = 96;
 
 bool IsUtf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -99,20 +120,48 @@ std::string Quoted(std::string_view text, std::string_view tail) {
   return QuoteForMessage(text).append(tail);
 }
 
+// text escaped; when longer than head + tail bytes, only its first head and last tail bytes
+// with "..." between, both cut on character boundaries of UTF-8 text.
+std::string Bounded(std::string_view text, size_t head, size_t tail) {
+  std::string out;
+  if (text.size() <= head + tail) {
+    for (char c : text) AppendEscaped(out, c);
+    return out;
+  }
+  size_t headEnd = head;
+  while (headEnd > 0 && IsUtf8Continuation(text[headEnd])) --headEnd;
+  size_t tailStart = text.size() - tail;
+  while (tailStart < text.size() && IsUtf8Continuation(text[tailStart])) ++tailStart;
+  for (char c : text.substr(0, headEnd)) AppendEscaped(out, c);
+  out += "...";
+  for (char c : text.substr(tailStart)) AppendEscaped(out, c);
+  return out;
+}
+
 }  // namespace
 
 std::string QuoteForMessage(std::string_view text) {
-  size_t kept = text.size();
-  if (kept > kMaxQuotedBytes) {
-    // Cut on a character boundary of UTF-8 text.
-    kept = kMaxQuotedBytes;
-    while (kept > 0 && IsUtf8Continuation(text[kept])) --kept;
-  }
-  std::string quoted = "'";
-  for (char c : text.substr(0, kept)) AppendEscaped(quoted, c);
-  if (kept < text.size()) quoted += "...";
-  quoted += "'";
-  return quoted;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
+  std::string quoted("'");
+  return quoted.append(Bounded(text, kMaxQuotedBytes, 0)).append("'");
+}
+
+std::string FileAndFolder(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
+  std::string text("\"");
+  text.append(Bounded(path.filename().string(), kMaxQuotedBytes, 0)).append("\" in the folder ");
+  return text.append(Bounded(full.parent_path().string(), kFolderHeadBytes, kFolderTailBytes));
+}
+
+std::string FolderText(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
+  std::string folder = full.string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string text("the folder ");
+  return text.append(Bounded(folder, kFolderHeadBytes, kFolderTailBytes));
 }
 
 ConvertError NotAValidInteger(std::string_view text) {

@@ -20,6 +20,9 @@ class Error : public std::runtime_error {
   void AddContext(std::string_view sentence);
   // What to do about it: comes after the context.
   void AddHint(std::string_view sentence);
+  // Puts `to` for every `from` in the detail: for work that was done under another name than
+  // the one the user gave, such as a temporary file renamed into place afterwards.
+  void ReplaceInDetail(std::string_view from, std::string_view to);
 
  private:
   std::string context_;
@@ -66,15 +69,23 @@ decltype(auto) InContext(std::string_view sentence, Work&& work) {
   }
 }
 
-// A file as the detail names it: its name in quotes and the folder it is looked for in.
+// "Range check error" whose detail names the value and its range: "--from 9 lies outside
+// 0..7." The range may carry what it counts: "0..7, the entries of the order list".
+RangeError OutOfRange(std::string_view what, long long value, std::string_view range);
+
+// A file as the detail names it: its name in quotes and the folder it is looked for in, both
+// escaped and bounded as QuoteForMessage does (a long folder keeps its start and its end).
 std::string FileAndFolder(const std::filesystem::path& path);
+// A folder as the detail names it: "the folder /home/me/db", escaped and bounded.
+std::string FolderText(const std::filesystem::path& path);
 
 // Quotes a text the user gave for a message: control characters are escaped (\n, \t, \x00...)
 // and a long text is cut with "...", so that what a message quotes can neither cut it short
 // nor flood it.
 std::string QuoteForMessage(std::string_view text);
 
-// Maps an operating-system error number onto the I/O message users know.
+// Maps an operating-system error number onto the I/O message users know. A numbered message
+// ("I/O error 36") gets the system's own text for the number in its detail.
 InOutError InOutErrorFromErrno(int errnum);
 InOutError ReadBeyondEndOfFile();
 ConvertError NotAValidInteger(std::string_view text);

@@ -1,16 +1,16 @@
 #include "file_access.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string>
 
 #include "errors.h"
+#include "work_names.h"
 
 namespace tonvar {
 
@@ -44,6 +44,13 @@ InOutError NotARegularFile(const std::filesystem::path& path) {
   return InOutError(EINVAL, Named(path) + " is not a regular file");
 }
 
+// A save puts a new file in the old one's place.
+InOutError NotARegularFileToReplace(const std::filesystem::path& path) {
+  InOutError error = NotARegularFile(path);
+  error.AddHint("A save puts a new file in its place, which would destroy a FIFO or a device.");
+  return error;
+}
+
 InOutError LongerThan(const std::filesystem::path& path, size_t maxBytes) {
   return InOutError(EFBIG, Named(path) + " is longer than " + std::to_string(maxBytes) + " bytes");
 }
@@ -67,64 +74,29 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Follows symbolic links, so that saving through one writes its target and keeps the link.
-std::filesystem::path ResolveLinks(std::filesystem::path path) {
-  constexpr int kMaxLinks = 40;
-  for (int depth = 0; depth < kMaxLinks; ++depth) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) < 0 || !S_ISLNK(info.st_mode)) return path;
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) throw InOutErrorFromErrno(ec.value());
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  throw InOutErrorFromErrno(ELOOP);
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
-std::string TemporaryPrefix(const std::filesystem::path& target) {
-  return target.filename().string() + ".tmp-";
-}
-
-// Temporary names left by a save that was killed before its rename; a later save of the same
-// file removes those whose process is gone.
-void RemoveStaleTemporaries(const std::filesystem::path& target) {
-  for (const auto& leftover : LeftoversOfDeadProcesses(FolderOf(target), TemporaryPrefix(target)))
+// Temporary names left by a save or an output that was killed before its rename; a later one
+// in the same folder removes them.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  for (const auto& leftover : LeftoversOfDeadProcesses(folder, kTemporaryPrefix))
     ::unlink(leftover.c_str());
 }
 
-std::filesystem::path TemporaryName(const std::filesystem::path& target, int attempt) {
-  std::filesystem::path name = target;
-  name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-  return name;
-}
-
-// Gives an unnamed file a temporary name beside the target; empty when the system cannot.
-std::filesystem::path LinkUnnamedFile(int fd, const std::filesystem::path& target) {
+// Gives an unnamed file a temporary name beside the target; false when the system cannot.
+bool LinkUnnamedFile(int fd, const std::filesystem::path& name) {
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0;; ++attempt) {
-    std::filesystem::path name = TemporaryName(target, attempt);
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return name;
-    if (errno == EEXIST) continue;
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return name;
-    if (errno == EEXIST) continue;
-    if (errno == ENOENT || errno == EPERM) return {};
-    throw InOutErrorFromErrno(errno);
-  }
+  if (errno != EEXIST &&
+      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno == ENOENT || errno == EPERM) return false;
+  throw InOutErrorFromErrno(errno);
 }
 
 // O_EXCL refuses any existing name, a symbolic link included, so nothing is followed.
-int CreateNamedTemporary(const std::filesystem::path& target, std::filesystem::path& name) {
-  for (int attempt = 0;; ++attempt) {
-    name = TemporaryName(target, attempt);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) throw InOutErrorFromErrno(errno);
-  }
+int CreateNamedTemporary(const std::filesystem::path& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  return fd;
 }
 
 void FillAndSync(int fd, std::span<const uint8_t> bytes, mode_t mode) {
@@ -152,8 +124,9 @@ bool ReplaceThroughUnnamedFile(const std::filesystem::path& target, std::span<co
   }
   FileDescriptor file(fd);
   FillAndSync(fd, bytes, mode);
-  std::filesystem::path temporary = LinkUnnamedFile(fd, target);
-  if (temporary.empty()) return false;
+  const WorkName name(kTemporaryPrefix);
+  const std::filesystem::path temporary = FolderOf(target) / name.Text();
+  if (!LinkUnnamedFile(fd, temporary)) return false;
   try {
     file.Close();
   } catch (...) {
@@ -166,8 +139,9 @@ bool ReplaceThroughUnnamedFile(const std::filesystem::path& target, std::span<co
 
 void ReplaceThroughNamedFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                              mode_t mode) {
-  std::filesystem::path temporary;
-  FileDescriptor file(CreateNamedTemporary(target, temporary));
+  const WorkName name(kTemporaryPrefix);
+  const std::filesystem::path temporary = FolderOf(target) / name.Text();
+  FileDescriptor file(CreateNamedTemporary(temporary));
   try {
     FillAndSync(file.get(), bytes, mode);
     file.Close();
@@ -178,39 +152,15 @@ void ReplaceThroughNamedFile(const std::filesystem::path& target, std::span<cons
   RenameOver(temporary, target);
 }
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-// Puts fresh in live's place and live in fresh's: in one step where the file system can
-// exchange names, otherwise by moving live aside first.
-void ExchangeFolders(const std::filesystem::path& fresh, const std::filesystem::path& live) {
-  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE) == 0) return;
-  if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(live))) {
-    if (::rename(fresh.c_str(), live.c_str()) < 0) throw InOutErrorFromErrno(errno);
-    return;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw InOutErrorFromErrno(errno);
-  std::filesystem::path aside = fresh;
-  aside += ".old";
-  if (::rename(live.c_str(), aside.c_str()) < 0) throw InOutErrorFromErrno(errno);
-  if (::rename(fresh.c_str(), live.c_str()) < 0) {
-    int err = errno;
-    ::rename(aside.c_str(), live.c_str());
-    throw InOutErrorFromErrno(err);
-  }
-  if (::rename(aside.c_str(), fresh.c_str()) < 0) throw InOutErrorFromErrno(errno);
-}
-
-// One sync for every file of a build instead of one each.
-void SyncFileSystemOf(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw InOutErrorFromErrno(errno);
-  int result = ::syncfs(fd);
-  int err = errno;
-  ::close(fd);
-  if (result < 0) throw InOutErrorFromErrno(err);
+// The mode a replacement of target gets: the old file's, or what a new file would get. A
+// target that an in-place write could not change, or that a rename would destroy, is refused.
+mode_t ReplacementMode(const std::filesystem::path& given, const std::filesystem::path& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) < 0) return 0666 & ~CurrentUmask();
+  if (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)
+    throw InOutErrorFromErrno(EACCES);
+  if (!S_ISREG(existing.st_mode)) throw NotARegularFileToReplace(given);
+  return existing.st_mode & 07777;
 }
 
 }  // namespace
@@ -242,63 +192,140 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, size_t max
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   const std::filesystem::path target = ResolveLinks(path);
-  mode_t mode = 0666 & ~CurrentUmask();
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)
-      throw InOutErrorFromErrno(EACCES);
-    mode = existing.st_mode & 07777;
-  }
-  RemoveStaleTemporaries(target);
+  const mode_t mode = ReplacementMode(path, target);
+  RemoveStaleTemporaries(FolderOf(target));
   if (!ReplaceThroughUnnamedFile(target, bytes, mode)) ReplaceThroughNamedFile(target, bytes, mode);
 }
 
+void RefuseNonRegularTarget(const std::filesystem::path& path) {
+  struct stat existing {};
+  if (::stat(ResolveLinks(path).c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+      !S_ISREG(existing.st_mode))
+    throw NotARegularFileToReplace(path);
+}
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Two outputs that do not exist yet meet when their folders are one and their names too.
+bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat folderA {};
+  struct stat folderB {};
+  return a.filename() == b.filename() && ::stat(FolderOf(a).c_str(), &folderA) == 0 &&
+         ::stat(FolderOf(b).c_str(), &folderB) == 0 && SameFile(folderA, folderB);
+}
+
+}  // namespace
+
 void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
                              std::span<const std::filesystem::path> inputs) {
-  for (const auto& output : outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const std::filesystem::path& output = outputs[i];
     struct stat out {};
-    if (::stat(output.c_str(), &out) < 0) continue;
+    const bool exists = ::stat(output.c_str(), &out) == 0;
+    for (size_t j = 0; j < i; ++j) {
+      struct stat earlier {};
+      const bool earlierExists = ::stat(outputs[j].c_str(), &earlier) == 0;
+      if (exists && earlierExists ? SameFile(out, earlier)
+                                  : !exists && !earlierExists &&
+                                        SamePlace(ResolveLinks(output), ResolveLinks(outputs[j])))
+        throw Error("Output " + Named(output) + " is the same file as the output " +
+                    Named(outputs[j]));
+    }
+    if (!exists) continue;
     for (const auto& input : inputs) {
       struct stat in {};
       if (::stat(input.c_str(), &in) < 0) continue;
-      if (out.st_dev == in.st_dev && out.st_ino == in.st_ino)
+      if (SameFile(out, in))
         throw Error("Output " + Named(output) + " is the same file as the input " + Named(input));
     }
   }
 }
 
-FolderSwap::FolderSwap(const std::filesystem::path& into, std::string_view prefix)
-    : into_(into), build_(into / (std::string(prefix) + std::to_string(::getpid()))) {
-  for (const auto& leftover : LeftoversOfDeadProcesses(into_, prefix)) RemoveQuietly(leftover);
-  RemoveQuietly(build_);
+StagedOutput::StagedOutput(const std::filesystem::path& target)
+    : target_(target), resolved_(ResolveLinks(target)) {
+  struct stat existing {};
+  if (::stat(resolved_.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+      !S_ISREG(existing.st_mode))
+    return;
+  mode_ = ReplacementMode(target, resolved_);
+  const std::filesystem::path folder = FolderOf(resolved_);
+  RemoveStaleTemporaries(folder);
+  name_ = std::make_unique<WorkName>(kTemporaryPrefix);
+  temporary_ = folder / name_->Text();
+  FileDescriptor file(CreateNamedTemporary(temporary_));
+  file.Close();
 }
 
-FolderSwap::~FolderSwap() {
-  RemoveQuietly(build_);
+StagedOutput::~StagedOutput() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void FolderSwap::SwapIn(std::initializer_list<std::string_view> names) {
-  SyncFileSystemOf(build_);
-  const std::span<const std::string_view> folders(names.begin(), names.size());
-  for (size_t i = 0; i < folders.size(); ++i) {
-    try {
-      ExchangeFolders(build_ / folders[i], into_ / folders[i]);
-    } catch (...) {
-      for (size_t back = i; back-- > 0;) {
-        try {
-          ExchangeFolders(build_ / folders[back], into_ / folders[back]);
-        } catch (...) {
-        }
-      }
-      throw;
-    }
+bool StagedOutput::CanSeek() const {
+  if (!Straight()) return true;
+  struct stat info {};
+  if (::stat(resolved_.c_str(), &info) < 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+    return false;
+  // Whether a device seeks shows only once it is open; opened without blocking, since a
+  // serial line may wait for a carrier.
+  const int fd = ::open(resolved_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;  // the writer's own open reports why
+  const bool seeks = ::lseek(fd, 0, SEEK_CUR) >= 0;
+  ::close(fd);
+  return seeks;
+}
+
+void StagedOutput::Commit() {
+  if (Straight()) return;
+  int fd = ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  FileDescriptor file(fd);
+  if (::fchmod(fd, mode_) < 0) throw InOutErrorFromErrno(errno);
+  if (::fsync(fd) < 0) throw InOutErrorFromErrno(errno);
+  file.Close();
+  RenameOver(temporary_, resolved_);
+  temporary_.clear();
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that may be written but not listed cannot be opened to lock: the save reports
+  // any real fault.
+  if (fd_ < 0 && errno == EACCES) return;
+  if (fd_ < 0) throw InOutErrorFromErrno(errno);
+  while (::flock(fd_, LOCK_EX) < 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    // A network file system may lack locks on folders: the store goes on as before.
+    if (err == ENOLCK || err == EOPNOTSUPP || err == EBADF || err == EINVAL) return;
+    throw InOutErrorFromErrno(err);
   }
-  // The swap is done and every folder is whole: a failed sync of their names is no reason to
-  // report the run as failed while the new folders are in place.
-  try {
-    SyncDirectory(into_);
-  } catch (const InOutError&) {
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::filesystem::path ResolveLinks(std::filesystem::path path) {
+  constexpr int kMaxLinks = 40;
+  for (int depth = 0; depth < kMaxLinks; ++depth) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) < 0 || !S_ISLNK(info.st_mode)) return path;
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) throw InOutErrorFromErrno(ec.value());
+    path = target.is_absolute() ? target : path.parent_path() / target;
   }
+  throw InOutErrorFromErrno(ELOOP);
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -318,26 +345,6 @@ void SyncDirectory(const std::filesystem::path& dir) {
   FileDescriptor folder(fd);
   if (::fsync(fd) < 0 && errno != EINVAL) throw InOutErrorFromErrno(errno);
   folder.Close();
-}
-
-bool ProcessIsAlive(long pid) {
-  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
-}
-
-std::vector<std::filesystem::path> LeftoversOfDeadProcesses(const std::filesystem::path& folder,
-                                                            std::string_view prefix) {
-  std::vector<std::filesystem::path> leftovers;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    long pid = 0;
-    const char* digits = name.data() + prefix.size();
-    auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
-    if (error == std::errc() && end != digits && !ProcessIsAlive(pid))
-      leftovers.push_back(entry.path());
-  }
-  return leftovers;
 }
 
 }  // namespace tonvar

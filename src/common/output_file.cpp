@@ -18,8 +18,22 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Create(const std::filesystem::path& path) {
   Abandon();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw InOutErrorFromErrno(errno);
+  // Write-only and without blocking: a FIFO opened so has a reader or fails at once, instead
+  // of waiting for one forever or, read-write, swallowing what it is given.
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    InOutError error = InOutErrorFromErrno(err);
+    if (err == ENXIO) error.AddHint("No process reads from this pipe: start its reader first.");
+    throw error;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int err = errno;
+    ::close(fd);
+    throw InOutErrorFromErrno(err);
+  }
   fd_ = fd;
   used_ = 0;
 }

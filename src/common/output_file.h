@@ -16,7 +16,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates the file or truncates an existing one. An open file is abandoned first.
+  // Creates the file or truncates an existing one. An open file is abandoned first. A FIFO
+  // without a reader fails at once.
   void Create(const std::filesystem::path& path);
 
   void Append(std::span<const uint8_t> bytes) {

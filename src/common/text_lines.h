@@ -12,11 +12,14 @@ class TextLines {
   explicit TextLines(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
+  // Whether the line Next gave last had its end: a last line without one was cut short.
+  bool Ended() const { return ended_; }
   // The next line without its end; at the end of the text an empty line.
   std::string_view Next() {
     size_t start = pos_;
     size_t cr = text_.find('\r', pos_);
-    if (cr == std::string_view::npos) {
+    ended_ = cr != std::string_view::npos;
+    if (!ended_) {
       pos_ = text_.size();
       return text_.substr(start);
     }
@@ -28,6 +31,7 @@ class TextLines {
  private:
   std::string_view text_;
   size_t pos_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace tonvar

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/note_search.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 
@@ -73,6 +75,82 @@ TEST_F(TonvarFinder, AnalyzeCreatesTheMissingFolderWithEveryEntry) {
   EXPECT_EQ(testing::ReadText("new/folder/freqs/3"), testing::ReadText("db/freqs/3"));
 }
 
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A freqs folder that is a link stays one, its target getting the new files; a folder that
+// only looks like a killed run's build is the user's and stays, while a killed run's build
+// goes; a failure names the folder.
+TEST_F(TonvarFinder, AnalyzeKeepsLinksAndWhatIsNotItsOwn) {
+  std::filesystem::create_directories("linked/db");
+  std::filesystem::create_directories("elsewhere/real-freqs");
+  testing::WriteBytes("elsewhere/real-freqs/1", std::string("stale"));
+  std::filesystem::create_directory_symlink("../../elsewhere/real-freqs", "linked/db/freqs");
+  const std::string mine = ".tonvar-analysis-999999-mine";
+  std::filesystem::create_directories("linked/db/" + mine);
+  testing::WriteBytes("linked/db/" + mine + "/notes", std::string("the user's"));
+  std::filesystem::create_directories("linked/db/.tonvar-analysis-99999999-0123456789abcdef/freqs");
+
+  const Outcome run = Tonvar({"analyze", "--out", "linked/db"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("linked/db/freqs"));
+  EXPECT_EQ(testing::ReadText("elsewhere/real-freqs/1"), testing::ReadText("db/freqs/1"));
+  EXPECT_EQ(Names("elsewhere"), (std::set<std::string>{"real-freqs"}));
+  EXPECT_EQ(Names("linked/db"), (std::set<std::string>{"fft", "freqs", mine}));
+  EXPECT_EQ(testing::ReadText("linked/db/" + mine + "/notes"), "the user's");
+  AnalysisDatabase db;
+  EXPECT_NO_THROW(LoadAnalysisDatabase(db, "linked/db"));
+
+  testing::WriteBytes("a-file", std::string("not a folder"));
+  const Outcome failed = Tonvar({"analyze", "--out", "a-file/db"});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.err, "File not found\nWriting the analysis database into the folder " +
+                            (std::filesystem::current_path() / "a-file/db").string() + ".\n");
+}
+
+// make-bank refuses, before it reads the database, an output that a save would destroy (a FIFO,
+// a device) and one among the database's own files, which would no longer load.
+TEST_F(TonvarFinder, MakeBankRefusesOutputsItWouldDestroy) {
+  ASSERT_TRUE(testing::MakeFifo("pipe"));
+  const bool device = testing::MakeNullDevice("null");
+  std::filesystem::create_directory_symlink("db/freqs", "freqs-link");
+  const std::string peaks = testing::ReadText("db/freqs/5");
+  const std::string spectrum = testing::ReadText("db/fft/7");
+  struct Case {
+    const char* out;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"pipe", "'pipe' is not a regular file"},
+      {"null", "'null' is not a regular file"},
+      {"db/freqs/5", "Output 'db/freqs/5' lies in the analysis database 'db'"},
+      {"db/fft/7", "Output 'db/fft/7' lies in the analysis database 'db'"},
+      {"freqs-link/5", "Output 'freqs-link/5' lies in the analysis database 'db'"},
+      {"./db/freqs/new", "Output './db/freqs/new' lies in the analysis database 'db'"},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.out) == "null" && !device) continue;
+    const Outcome run = Tonvar({"make-bank", "--db", "db", "--out", c.out});
+    EXPECT_EQ(run.code, 1) << c.out;
+    EXPECT_EQ(FirstLine(run.err), c.firstLine);
+    EXPECT_NE(run.err.find("Writing the sample bank"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(std::filesystem::status("pipe").type(), std::filesystem::file_type::fifo);
+  if (device) {
+    EXPECT_EQ(std::filesystem::status("null").type(), std::filesystem::file_type::character);
+  }
+  EXPECT_TRUE(testing::ReadText("db/freqs/5") == peaks) << "a peak file was replaced";
+  EXPECT_TRUE(testing::ReadText("db/fft/7") == spectrum) << "a spectrum file was replaced";
+  EXPECT_FALSE(std::filesystem::exists("db/freqs/new"));
+  AnalysisDatabase db;
+  EXPECT_NO_THROW(LoadAnalysisDatabase(db, "db"));
+  for (const char* name : {"pipe", "null", "freqs-link"}) std::filesystem::remove(name);
+}
+
 TEST_F(TonvarFinder, FindAndListPrintTheWindowsLines) {
   FinderSettings settings;
   NoteTicks major{};
@@ -118,22 +196,15 @@ TEST_F(TonvarFinder, DefaultsAreTheCurrentFolderNoTicksAndTwoPeaksAtOnePointSeve
             LinesOf([&](auto& lines) { ListBase(*db_, settings, "57", "2", "1.7", lines); }));
 }
 
-TEST_F(TonvarFinder, FailuresPrintTheLinesBeforeThenTheMessageAndExitOne) {
+TEST_F(TonvarFinder, FailuresPrintTheMessageAndWhereAndExitOne) {
   struct Case {
     std::vector<std::string> args;
     const char* firstLine;
   };
   const Case cases[] = {
-      {{"find", "--db", "db", "--max-peaks", "0"},
-       "'0' is not a valid number of peaks to compare: 1 or more"},
-      {{"list", "100", "--db", "db", "--max-peaks", "-1"},
-       "'-1' is not a valid number of peaks to compare: 1 or more"},
-      {{"find", "--db", "db", "--filter", "1;7"}, "'1;7' is not a valid floating point value"},
       {{"list", "x", "--db", "db"}, "'x' is not a valid integer value"},
       {{"find", "--db", "nowhere"}, "File not found"},
       {{"list", "--all", "--db", "nowhere"}, "File not found"},
-      {{"list", "100", "--db", "db", "--filter", "0"}, "Floating point division by zero"},
-      {{"find", "--db", "db", "--filter", "0"}, "Floating point division by zero"},
   };
   for (const Case& c : cases) {
     const Outcome run = Tonvar(c.args);
@@ -146,14 +217,47 @@ TEST_F(TonvarFinder, FailuresPrintTheLinesBeforeThenTheMessageAndExitOne) {
                              (std::filesystem::current_path() / "nowhere/freqs").string() +
                              ". There is no analysis database in this folder: create it with "
                              "`tonvar analyze`.\n");
-  // The listing stops at the first entry that divides by the zero filter, after the lines
-  // that entries before it produced; the window would show the same.
-  const Outcome run = Tonvar({"list", "100", "--db", "db", "--filter", "0"});
-  FinderSettings settings;
-  const std::string before =
-      LinesOf([&](auto& lines) { ListBase(*db_, settings, "100", "2", "0", lines); });
-  EXPECT_EQ(FirstLine(before), "Note1: (100)");
-  EXPECT_EQ(run.out, before);
+}
+
+// Settings the window would fail on, or search with to no use, are refused as usage errors
+// before the database is read, as bad values of render's options are.
+TEST_F(TonvarFinder, BadSettingsAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> option;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {{"--max-peaks", "0"}, "tonvar: --max-peaks takes 1, 2 or 3, not '0'"},
+      {{"--max-peaks", "4"}, "tonvar: --max-peaks takes 1, 2 or 3, not '4'"},
+      {{"--max-peaks", "-1"}, "tonvar: --max-peaks takes 1, 2 or 3, not '-1'"},
+      {{"--max-peaks", "2147483648"}, "tonvar: --max-peaks takes a whole number, not '2147483648'"},
+      {{"--filter", "0"}, "tonvar: --filter takes a positive number, not '0'"},
+      {{"--filter", "-1"}, "tonvar: --filter takes a positive number, not '-1'"},
+      {{"--filter", "nan"}, "tonvar: --filter takes a positive number, not 'nan'"},
+      {{"--filter", "1e400"}, "tonvar: --filter takes a positive number, not '1e400'"},
+      {{"--filter", "1e-400"}, "tonvar: --filter takes a positive number, not '1e-400'"},
+      {{"--filter", "1;7"}, "tonvar: --filter takes a positive number, not '1;7'"},
+  };
+  for (const char* command : {"find", "list"}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {command, "--db", "db"};
+      if (std::string(command) == "list") args.push_back("100");
+      args.insert(args.end(), c.option.begin(), c.option.end());
+      const Outcome run = Tonvar(args);
+      EXPECT_EQ(run.code, 2) << command << " " << c.option[1];
+      EXPECT_EQ(FirstLine(run.err), c.firstLine) << command;
+      EXPECT_NE(run.err.find("usage:"), std::string::npos);
+      EXPECT_EQ(run.out, "") << command << " " << c.option[1];
+    }
+  }
+  for (const char* notes : {",,,", "C1,,E1", "C1,"}) {
+    const Outcome run = Tonvar({"find", "--db", "db", "--notes", notes});
+    EXPECT_EQ(run.code, 2) << notes;
+    EXPECT_EQ(FirstLine(run.err),
+              "tonvar: --notes takes note names between commas, e.g. "
+              "C1,E1,G1, not '" +
+                  std::string(notes) + "'");
+  }
 }
 
 TEST_F(TonvarFinder, UsageErrorsExitTwo) {

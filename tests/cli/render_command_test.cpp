@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 #include "tracker/song/module_file.h"
@@ -56,6 +61,7 @@ TEST(TonvarRender, AnEmptyOrderListWritesNothing) {
 TEST(TonvarRender, FailuresPrintTheMessageFirstAndExitOne) {
   TempDir dir;
   WriteBankAndModule({0, 120});
+  testing::WriteBytes("Kobsnd.wav", std::string("earlier preview"));
   struct Case {
     std::vector<std::string> args;
     const char* firstLine;
@@ -69,8 +75,10 @@ TEST(TonvarRender, FailuresPrintTheMessageFirstAndExitOne) {
     EXPECT_EQ(run.code, 1) << c.args[1];
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine) << c.args[1];
   }
-  // The pattern before the bad entry stays in the preview.
-  EXPECT_EQ(std::filesystem::file_size("Kobsnd.wav"), 44u + 2322u * 42u);
+  // The pattern before the bad entry was written under a temporary name, which went: the
+  // previous preview stays whole, and nothing is left beside it.
+  EXPECT_EQ(testing::ReadText("Kobsnd.wav"), "earlier preview");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 3);
 }
 
 TEST(TonvarRender, UsageErrorsExitTwo) {
@@ -154,6 +162,121 @@ TEST(TonvarRender, ARefusedArgumentLeavesEarlierOutputsAsTheyWere) {
   EXPECT_TRUE(testing::ReadText("Kobtap.bin") == "earlier binary") << "binary overwritten";
 }
 
+// Each refusal comes before any output is opened, with the value and its range in the detail.
+TEST(TonvarRender, RefusesAStartPastTheEndAndOneOutputNamedTwice) {
+  TempDir dir;
+  WriteBankAndModule({0, 1});
+  testing::WriteBytes("keep.bin", std::string("earlier binary"));
+  std::filesystem::create_symlink("keep.bin", "keep-link");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {{"render", "song.tnv", "--from", "99", "--bin", "keep.bin"},
+       "Range check error",
+       "--from 99 lies outside 0..1, the entries of the order list."},
+      {{"render", "song.tnv", "--from", "2", "--wav", "new.wav"},
+       "Range check error",
+       "--from 2 lies outside 0..1, the entries of the order list."},
+      {{"render", "song.tnv", "--from", "-1", "--bin", "keep.bin"},
+       "Range check error",
+       "--from -1 lies outside 0..1, the entries of the order list."},
+      {{"render", "song.tnv", "--pattern", "101", "--bin", "keep.bin"},
+       "Range check error",
+       "--pattern 101 lies outside 0..100, the patterns of a module."},
+      {{"audition", "48", "--wav", "new.wav"},
+       "Range check error",
+       "The sample 48 lies outside 0..47, the samples of the bank."},
+      {{"audition", "3", "--tempo", "101", "--wav", "new.wav"},
+       "Range check error",
+       "--tempo 101 lies outside 0..100."},
+      {{"render", "song.tnv", "--wav", "keep.bin", "--bin", "keep.bin"},
+       "Output 'keep.bin' is the same file as the output 'keep.bin'",
+       ""},
+      {{"render", "song.tnv", "--wav", "keep-link", "--bin", "keep.bin"},
+       "Output 'keep.bin' is the same file as the output 'keep-link'",
+       ""},
+      {{"render", "song.tnv", "--wav", "new.wav", "--bin", "./new.wav"},
+       "Output './new.wav' is the same file as the output 'new.wav'",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tonvar(c.args);
+    EXPECT_EQ(run.code, 1) << c.args[2];
+    EXPECT_EQ(run.err, std::string(c.message) + "\n" + (c.detail.empty() ? "" : c.detail + "\n"))
+        << c.args[2];
+  }
+  EXPECT_TRUE(testing::ReadText("keep.bin") == "earlier binary") << "the binary was overwritten";
+  EXPECT_FALSE(std::filesystem::exists("new.wav"));
+  EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+}
+
+// Runs tonvar in a child process that is stopped after a few seconds: an output that blocks
+// shows as a hang instead of stalling the suite. The child's stderr goes to a file.
+Outcome TonvarWithin(const std::vector<std::string>& args) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    const Outcome run = Tonvar(args);
+    testing::WriteBytes("child-stderr", run.err);
+    std::_Exit(run.code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string err = testing::ReadText("child-stderr");
+  std::filesystem::remove("child-stderr");
+  if (!WIFEXITED(status))
+    return {-1, "", "hung or crashed: signal " + std::to_string(WTERMSIG(status))};
+  return {WEXITSTATUS(status), "", err};
+}
+
+// What a FIFO's reader got: its read end was opened (without blocking) before the writer ran.
+std::string Drain(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  return got;
+}
+
+// A FIFO output never blocks and never loses data silently: without a reader it fails at once;
+// with one, the binary arrives whole. A WAV, which must seek back to its header, is refused
+// before anything is written. A device is written straight and stays a device.
+TEST(TonvarRender, WritesPipesAndDevicesStraightOrRefusesThem) {
+  TempDir dir;
+  WriteBankAndModule({0, 1});
+  ASSERT_EQ(Tonvar({"render", "song.tnv", "--bin", "file.bin"}).code, 0);
+  const std::string binary = testing::ReadText("file.bin");
+  ASSERT_TRUE(testing::MakeFifo("pipe"));
+
+  Outcome run = TonvarWithin({"render", "song.tnv", "--bin", "pipe"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(FirstLine(run.err), "I/O error " + std::to_string(ENXIO));
+  EXPECT_NE(run.err.find("No process reads from this pipe"), std::string::npos) << run.err;
+
+  const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  run = TonvarWithin({"render", "song.tnv", "--bin", "pipe"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Drain(reader) == binary) << "the reader did not get the binary";
+  run = TonvarWithin({"render", "song.tnv", "--wav", "pipe"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(FirstLine(run.err), "'pipe' is not a regular file");
+  EXPECT_TRUE(Drain(reader).empty()) << "a WAV reached the pipe";
+  ::close(reader);
+  EXPECT_EQ(std::filesystem::status("pipe").type(), std::filesystem::file_type::fifo);
+
+  if (testing::MakeNullDevice("null")) {
+    for (const char* option : {"--wav", "--bin"}) {
+      run = TonvarWithin({"render", "song.tnv", option, "null"});
+      EXPECT_EQ(run.code, 0) << option << ": " << run.err;
+    }
+    EXPECT_EQ(std::filesystem::status("null").type(), std::filesystem::file_type::character);
+  }
+}
+
 TEST(TonvarRender, RefusesInputsWithoutEndAndOverlongModules) {
   TempDir dir;
   WriteBankAndModule({0});
@@ -195,6 +318,47 @@ TEST(TonvarRender, MessagesEscapeAndCutWhatTheyQuote) {
             "tonvar: --pattern takes a whole number, not '" + huge.substr(0, 64) + "...'");
   run = Tonvar({"render", "song.tnv", "-\t" + huge});
   EXPECT_EQ(FirstLine(run.err), "tonvar: unknown option '-\\t" + huge.substr(0, 62) + "...'");
+}
+
+// Paths the user gave reach the terminal escaped and bounded in both lines, whatever the
+// failure: no control character, and a few hundred bytes for a path of 128 KiB.
+TEST(TonvarRender, PathsInMessagesAreEscapedAndBounded) {
+  TempDir dir;
+  WriteBankAndModule({0});
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "d/";
+  struct Case {
+    std::vector<std::string> args;
+    std::string firstLine;
+    std::string inDetail;
+  };
+  const Case cases[] = {
+      {{"render", "\x1b[31mred\a.tnv"}, "File not found", "\"\\x1b[31mred\\x07.tnv\""},
+      {{"render", "song.tnv", "--wav", "no\x1b]0;title\a/out.wav"},
+       "File not found",
+       "Writing the preview \"out.wav\" in the folder " + dir.path().string() +
+           "/no\\x1b]0;title\\x07."},
+      {{"bank", "--samples", std::string(131071, 's')},
+       "I/O error " + std::to_string(ENAMETOOLONG),
+       "\"" + std::string(64, 's') + "...\" in the folder"},
+      {{"bank", "--samples", deep + "samples"},
+       "I/O error " + std::to_string(ENAMETOOLONG),
+       "d/d/d/d. File name too long."},
+      {{"render", "song.tnv", "--bin", deep + "out.bin"},
+       "I/O error " + std::to_string(ENAMETOOLONG),
+       "File name too long."},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tonvar(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(FirstLine(run.err), c.firstLine);
+    EXPECT_NE(run.err.find(c.inDetail), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 600u);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    for (char ch : run.err)
+      ASSERT_FALSE((static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7f)
+          << "a control character reaches the terminal: " << run.err;
+  }
 }
 
 }  // namespace

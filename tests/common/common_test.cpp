@@ -10,10 +10,13 @@
 #include "common/byte_order.h"
 #include "common/errors.h"
 #include "common/file_access.h"
+#include "common/folder_swap.h"
 #include "common/output_file.h"
 #include "common/text_convert.h"
 #include "common/text_lines.h"
+#include "common/work_names.h"
 #include "support/expect_error.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace tonvar {
@@ -100,6 +103,51 @@ TEST(InOutErrors, MapTheOperatingSystemsErrorsOntoUserMessages) {
   EXPECT_STREQ(InOutErrorFromErrno(ENOSPC).what(), "Disk full");
   EXPECT_STREQ(ReadBeyondEndOfFile().what(), "Read beyond end of file");
   EXPECT_EQ(std::string(InOutErrorFromErrno(EIO).what()), "I/O error " + std::to_string(EIO));
+  EXPECT_EQ(InOutErrorFromErrno(ENOENT).detail(), "");
+  // A bare number says nothing: the detail gives the system's words for it.
+  const struct {
+    int errnum;
+    const char* words;
+  } numbered[] = {{ENAMETOOLONG, "File name too long."},
+                  {ELOOP, "Too many levels of symbolic links."},
+                  {ESPIPE, "Illegal seek."}};
+  for (const auto& n : numbered) {
+    const InOutError error = InOutErrorFromErrno(n.errnum);
+    EXPECT_EQ(std::string(error.what()), "I/O error " + std::to_string(n.errnum));
+    EXPECT_EQ(error.detail(), n.words);
+  }
+}
+
+TEST(ErrorDetail, NamesTheValueOutOfRangeAndTheFileAsTheUserGaveIt) {
+  const RangeError range = OutOfRange("--from", 99, "0..7, the entries of the order list");
+  EXPECT_STREQ(range.what(), "Range check error");
+  EXPECT_EQ(range.detail(), "--from 99 lies outside 0..7, the entries of the order list.");
+  Error error("Disk full");
+  error.AddContext("Writing \"tmp-1\" in the folder /a.");
+  error.AddHint("Free space in /a, then write \"tmp-1\" again.");
+  error.ReplaceInDetail("\"tmp-1\"", "\"out.wav\"");
+  EXPECT_EQ(
+      error.detail(),
+      "Writing \"out.wav\" in the folder /a. Free space in /a, then write \"out.wav\" again.");
+}
+
+// The detail line quotes paths the user gave: a control character must not reach the
+// terminal, and a path of 128 KiB must not become a message of that size.
+TEST(ErrorDetail, EscapesAndBoundsTheFileAndItsFolder) {
+  TempDir dir;
+  const std::string here = dir.path().string();
+  EXPECT_EQ(FileAndFolder("sub/\x1b[31m\a.tnv"),
+            "\"\\x1b[31m\\x07.tnv\" in the folder " + here + "/sub");
+  EXPECT_EQ(FileAndFolder(std::string(131071, 'n')),
+            "\"" + std::string(64, 'n') + "...\" in the folder " + here);
+  const std::string deep = here + "/" + std::string(200, 'f') + "/g\nh";
+  const std::string shown = FileAndFolder(deep + "/x");
+  const std::string folderText = "\\n" + std::string(1, 'h');
+  EXPECT_EQ(shown, "\"x\" in the folder " + deep.substr(0, 32) + "..." +
+                       std::string(200, 'f').substr(0, 96 - 3 - 1) + "/g" + folderText)
+      << shown;
+  EXPECT_EQ(FolderText(dir.path() / "db" / ""), "the folder " + here + "/db");
+  EXPECT_EQ(FolderText("\x07"), "the folder " + here + "/\\x07");
 }
 
 TEST(ErrorDetail, NamesTheOuterStepFirstAndTheHintsLast) {
@@ -230,19 +278,16 @@ TEST(QuoteForMessage, EscapesControlCharactersAndCutsLongTexts) {
                "'1\\x00' is not a valid integer value");
 }
 
-TEST(WriteFileAtomically, NeverFollowsALinkAtATemporaryName) {
-  TempDir dir;
-  testing::WriteBytes("bank", std::string("old"));
-  testing::WriteBytes("victim", std::string("precious"));
-  // The names a save of this process would have used for its temporary file.
-  const std::string pid = std::to_string(::getpid());
-  for (const std::string& suffix : {pid, pid + "-0", pid + "-1"})
-    std::filesystem::create_symlink("victim", "bank.tmp-" + suffix);
-  const uint8_t data[] = {'n', 'e', 'w'};
-  WriteFileAtomically("bank", data);
-  EXPECT_EQ(ReadText("victim"), "precious");
-  EXPECT_FALSE(std::filesystem::is_symlink("bank"));
-  EXPECT_EQ(ReadText("bank"), "new");
+// A temporary name cannot be foreseen, so no link can be planted where a save will write.
+TEST(WorkName, IsOfTheFixedFormAndNeverTheSameTwice) {
+  const WorkName first(".tonvar-tmp-");
+  const WorkName second(".tonvar-tmp-");
+  EXPECT_NE(first.Text(), second.Text());
+  for (const WorkName* name : {&first, &second}) {
+    long pid = 0;
+    EXPECT_TRUE(IsWorkName(name->Text(), ".tonvar-tmp-", pid)) << name->Text();
+    EXPECT_EQ(pid, ::getpid());
+  }
 }
 
 TEST(WriteFileAtomically, SavesThroughALinkIntoItsTarget) {
@@ -255,17 +300,6 @@ TEST(WriteFileAtomically, SavesThroughALinkIntoItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink("samples"));
   EXPECT_EQ(ReadText("banks/chip.txt"), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("banks"), {}), 1);
-}
-
-TEST(WriteFileAtomically, RemovesTemporariesOfDeadProcesses) {
-  TempDir dir;
-  // No process has an id this high (the kernel's limit is 2^22).
-  testing::WriteBytes("bank.tmp-99999999-0", std::string("left by a killed save"));
-  testing::WriteBytes("bank.tmp-" + std::to_string(::getpid()) + "-7", std::string("live"));
-  const uint8_t data[] = {'n', 'e', 'w'};
-  WriteFileAtomically("bank", data);
-  EXPECT_FALSE(std::filesystem::exists("bank.tmp-99999999-0"));
-  EXPECT_TRUE(std::filesystem::exists("bank.tmp-" + std::to_string(::getpid()) + "-7"));
 }
 
 // The names in a folder, sorted.
@@ -282,23 +316,34 @@ void MakeFolder(const std::filesystem::path& folder, const std::string& text) {
   testing::WriteBytes(folder / "v", text);
 }
 
-TEST(LeftoversOfDeadProcesses, AreNamedByThePrefixAndTheIdOfAProcessThatIsGone) {
+// No process has an id this high (the kernel's limit is 2^22).
+const std::string kDeadPid = "99999999";
+const std::string kSuffix = "0123456789abcdef";
+
+TEST(LeftoversOfDeadProcesses, AreNamedInTheFixedFormByAProcessThatIsGone) {
   TempDir dir;
-  // No process has an id this high (the kernel's limit is 2^22); the test runner's runs.
-  const std::string dead = "99999999";
+  const std::string self = std::to_string(::getpid());
+  // The test runner runs.
   const std::string alive = std::to_string(::getppid());
+  const WorkName held(".build-");
   const struct {
     std::string name;
     bool leftover;
   } cases[] = {
-      {".build-" + dead, true},
-      {".build-" + dead + "-3", true},
-      {".build-" + dead + ".old", true},
-      {".build-" + alive, false},
-      {".build-", false},
-      {".build-x" + dead, false},
-      {"build-" + dead, false},
-      {".other-" + dead, false},
+      {".build-" + kDeadPid + "-" + kSuffix, true},
+      // An earlier process of this id left it: this one does not hold it.
+      {".build-" + self + "-" + kSuffix, true},
+      {held.Text(), false},
+      {".build-" + alive + "-" + kSuffix, false},
+      // Names a user may give that only start like a leftover.
+      {".build-" + kDeadPid, false},
+      {".build-" + kDeadPid + "-3", false},
+      {".build-" + kDeadPid + "-mine", false},
+      {".build-" + kDeadPid + "-" + kSuffix + ".old", false},
+      {".build-" + kDeadPid + "-0123456789ABCDEF", false},
+      {".build-0" + kDeadPid + "-" + kSuffix, false},
+      {".build--" + kSuffix, false},
+      {".other-" + kDeadPid + "-" + kSuffix, false},
   };
   std::set<std::string> expected;
   bool asFolder = false;
@@ -319,6 +364,22 @@ TEST(LeftoversOfDeadProcesses, AreNamedByThePrefixAndTheIdOfAProcessThatIsGone) 
   EXPECT_TRUE(LeftoversOfDeadProcesses("missing", ".build-").empty());
 }
 
+// A save removes what killed saves left in its folder, and nothing that merely looks like it.
+TEST(WriteFileAtomically, RemovesOnlyTheTemporariesOfDeadProcesses) {
+  TempDir dir;
+  const std::string killed = ".tonvar-tmp-" + kDeadPid + "-" + kSuffix;
+  const std::set<std::string> users = {"p.tnv.tmp-999999-backup", "p.tnv.tmp-4194303",
+                                       ".tonvar-tmp-" + kDeadPid + "-backup", "p.tnv.bak"};
+  testing::WriteBytes(killed, std::string("left by a killed save"));
+  for (const std::string& name : users) testing::WriteBytes(name, std::string("the user's"));
+  const uint8_t data[] = {'n', 'e', 'w'};
+  WriteFileAtomically("p.tnv", data);
+  std::set<std::string> expected = users;
+  expected.insert("p.tnv");
+  EXPECT_EQ(Names("."), expected);
+  for (const std::string& name : users) EXPECT_EQ(ReadText(name), "the user's");
+}
+
 // "db" holds the previous a and b, or a alone; the build brings new ones of both.
 TEST(FolderSwap, PutsTheBuiltFoldersInPlaceAndLeavesNothingBeside) {
   for (bool bExisted : {true, false}) {
@@ -328,8 +389,10 @@ TEST(FolderSwap, PutsTheBuiltFoldersInPlaceAndLeavesNothingBeside) {
     if (bExisted) MakeFolder("db/b", "old b");
     {
       FolderSwap swap("db", ".build-");
-      EXPECT_EQ(swap.BuildFolder(),
-                std::filesystem::path("db/.build-" + std::to_string(::getpid())));
+      long pid = 0;
+      EXPECT_EQ(swap.BuildFolder().parent_path(), "db");
+      EXPECT_TRUE(IsWorkName(swap.BuildFolder().filename().string(), ".build-", pid));
+      EXPECT_EQ(pid, ::getpid());
       EXPECT_FALSE(std::filesystem::exists(swap.BuildFolder()));
       MakeFolder(swap.BuildFolder() / "a", "new a");
       MakeFolder(swap.BuildFolder() / "b", "new b");
@@ -341,33 +404,138 @@ TEST(FolderSwap, PutsTheBuiltFoldersInPlaceAndLeavesNothingBeside) {
   }
 }
 
-// The second folder was never built: the first is swapped back, and the build goes.
+// The second folder was never built: the first is swapped back, and the build goes. A
+// namesake that is no folder is refused before anything is swapped.
 TEST(FolderSwap, AFailedSwapPutsBackWhatItSwapped) {
   TempDir dir;
   MakeFolder("db/a", "old a");
   MakeFolder("db/b", "old b");
+  testing::WriteBytes("db/c", std::string("a file"));
   {
     FolderSwap swap("db", ".build-");
     MakeFolder(swap.BuildFolder() / "a", "new a");
+    MakeFolder(swap.BuildFolder() / "c", "new c");
     EXPECT_TRUE(RaisesMessage<InOutError>([&] { swap.SwapIn({"a", "b"}); }, "File not found"));
+    EXPECT_TRUE(RaisesMessage<InOutError>(
+        [&] {
+          swap.SwapIn({"a", "c"});
+        },
+        "'db/c' is not a folder"));
     EXPECT_EQ(ReadText("db/a/v"), "old a");
     EXPECT_EQ(ReadText("db/b/v"), "old b");
+    EXPECT_EQ(ReadText("db/c"), "a file");
   }
-  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", "b", "c"}));
 }
 
 // Builds of killed runs go whole, as does one an earlier process of this id left; a build
-// whose process runs is left to it.
+// whose process runs is left to it, and so is a user's folder that only looks like a build.
 TEST(FolderSwap, RemovesTheBuildsOfDeadProcesses) {
   TempDir dir;
-  const std::string alive = ".build-" + std::to_string(::getppid());
+  const std::string alive = ".build-" + std::to_string(::getppid()) + "-" + kSuffix;
+  const std::string mine = ".build-" + kDeadPid + "-mine";
   MakeFolder("db/a", "old a");
-  MakeFolder("db/.build-99999999/a", "killed");
-  MakeFolder("db/.build-" + std::to_string(::getpid()) + "/a", "same id, earlier");
+  MakeFolder("db/.build-" + kDeadPid + "-" + kSuffix + "/a", "killed");
+  MakeFolder("db/.build-" + std::to_string(::getpid()) + "-" + kSuffix + "/a", "same id, earlier");
   MakeFolder("db/" + alive + "/a", "running");
+  MakeFolder("db/" + mine + "/a", "the user's");
   FolderSwap swap("db", ".build-");
-  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", alive}));
+  EXPECT_EQ(Names("db"), (std::set<std::string>{"a", alive, mine}));
   EXPECT_EQ(ReadText("db/" + alive + "/a/v"), "running");
+  EXPECT_EQ(ReadText("db/" + mine + "/a/v"), "the user's");
+}
+
+// A folder of the database that is a link stays one: its target gets the new contents, on
+// another file system too, where the build is copied across.
+TEST(FolderSwap, SwapsALinkedFolderAtItsTargetAndKeepsTheLink) {
+  TempDir dir;
+  std::vector<std::filesystem::path> targets = {dir.path() / "elsewhere"};
+  struct stat here {
+  }, shm{};
+  if (::stat("/dev/shm", &shm) == 0 && ::stat(".", &here) == 0 && shm.st_dev != here.st_dev)
+    targets.push_back("/dev/shm/tonvar-swap-" + std::to_string(::getpid()));
+  for (const std::filesystem::path& target : targets) {
+    SCOPED_TRACE(target.string());
+    MakeFolder(target / "a-data", "old a");
+    std::filesystem::remove_all("db");
+    MakeFolder("db/b", "old b");
+    std::filesystem::create_directory_symlink(target / "a-data", "db/a");
+    {
+      FolderSwap swap("db", ".build-");
+      MakeFolder(swap.BuildFolder() / "a", "new a");
+      MakeFolder(swap.BuildFolder() / "b", "new b");
+      swap.SwapIn({"a", "b"});
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("db/a"));
+    EXPECT_EQ(ReadText(target / "a-data/v"), "new a");
+    EXPECT_EQ(ReadText("db/b/v"), "new b");
+    EXPECT_EQ(Names(target), (std::set<std::string>{"a-data"}));
+    EXPECT_EQ(Names("db"), (std::set<std::string>{"a", "b"}));
+    if (target != targets.front()) std::filesystem::remove_all(target);
+  }
+}
+
+// A regular file, through a link too, is replaced only by Commit, keeping its permissions;
+// until then the writer fills a temporary beside it, which goes with the object.
+TEST(StagedOutput, ReplacesARegularFileOnlyWhenCommitted) {
+  TempDir dir;
+  testing::WriteBytes("out.wav", std::string("previous"));
+  ASSERT_EQ(::chmod("out.wav", 0640), 0);
+  std::filesystem::create_symlink("out.wav", "link.wav");
+  const std::set<std::string> names = {"out.wav", "link.wav"};
+  for (bool commit : {false, true}) {
+    {
+      StagedOutput output("link.wav");
+      EXPECT_FALSE(output.Straight());
+      EXPECT_TRUE(output.CanSeek());
+      EXPECT_EQ(output.WritePath().parent_path(), ".");
+      testing::WriteBytes(output.WritePath(), std::string("new"));
+      EXPECT_EQ(ReadText("out.wav"), "previous");
+      if (commit) output.Commit();
+    }
+    EXPECT_EQ(Names("."), names);
+    EXPECT_EQ(ReadText("out.wav"), commit ? "new" : "previous");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink("link.wav"));
+  struct stat info {};
+  ASSERT_EQ(::stat("out.wav", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// What is not a regular file is written straight and never replaced; a WAV needs an output
+// that can seek back to its header.
+TEST(StagedOutput, WritesFifosAndDevicesStraight) {
+  TempDir dir;
+  ASSERT_TRUE(testing::MakeFifo("pipe"));
+  const bool device = testing::MakeNullDevice("null");
+  std::filesystem::create_symlink("pipe", "pipe-link");
+  const struct {
+    const char* name;
+    bool straight;
+    bool seeks;
+  } cases[] = {{"pipe", true, false},
+               {"pipe-link", true, false},
+               {"null", true, true},
+               {"new.bin", false, true}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "null" && !device) continue;
+    StagedOutput output(c.name);
+    EXPECT_EQ(output.Straight(), c.straight) << c.name;
+    EXPECT_EQ(output.CanSeek(), c.seeks) << c.name;
+    if (c.straight) {
+      EXPECT_EQ(output.WritePath(), c.name);
+    }
+    output.Commit();
+  }
+  EXPECT_EQ(std::filesystem::status("pipe").type(), std::filesystem::file_type::fifo);
+  if (device) {
+    EXPECT_EQ(std::filesystem::status("null").type(), std::filesystem::file_type::character);
+  }
+  // Nothing was written: the staged new file was committed empty.
+  EXPECT_EQ(ReadText("new.bin"), "");
+  std::filesystem::create_directory("folder");
+  EXPECT_TRUE(
+      RaisesMessage<InOutError>([] { StagedOutput output("folder"); }, "File access denied"));
 }
 
 TEST(RefuseOutputsOverInputs, CatchesEveryNameOfAnInput) {
@@ -383,6 +551,17 @@ TEST(RefuseOutputsOverInputs, CatchesEveryNameOfAnInput) {
   }
   const std::vector<std::filesystem::path> fine = {"new.wav", "samples2", "Kobtap.bin"};
   EXPECT_NO_THROW(RefuseOutputsOverInputs(fine, inputs));
+  // Two outputs in one place, existing or not, would leave only the one written last.
+  testing::WriteBytes("out", std::string("earlier"));
+  std::filesystem::create_directory("sub");
+  for (const auto& [first, second] :
+       {std::pair{"out", "./out"}, {"new", "sub/../new"}, {"bank-link", "sub/../samples"}}) {
+    const std::vector<std::filesystem::path> outputs = {first, second};
+    EXPECT_TRUE(RaisesMessage<Error>(
+        [&] { RefuseOutputsOverInputs(outputs, {}); },
+        "Output '" + std::string(second) + "' is the same file as the output '" + first + "'"))
+        << second;
+  }
   try {
     const std::vector<std::filesystem::path> outputs = {"second-name.tnv"};
     RefuseOutputsOverInputs(outputs, inputs);

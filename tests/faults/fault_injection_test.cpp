@@ -1,6 +1,7 @@
 // Every writer under a full disk, a failing device and a kill at chosen byte counts. Each writer
-// states what must survive: the previous file of an atomic save, byte for byte and with nothing
-// left beside it; the inputs of a render, which only its outputs may change.
+// states what must survive, byte for byte: the previous file of a save or an output, and the
+// inputs of a render. Nothing may be left beside them once a fault-free run has followed a
+// killed one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,9 +86,9 @@ std::set<std::string> Names(const fs::path& dir) {
 struct Writer {
   std::string name;
   std::vector<std::string> argv;
-  // The folder whose previous contents must survive whole, or the inputs that must not change.
+  // The files or folders whose previous contents must survive whole: first what the writer
+  // replaces, then the inputs, which it must not change.
   std::vector<fs::path> kept;
-  bool atomic;
   long long bytes;  // about what a complete run writes (the demo song, the shipped bank)
 };
 
@@ -106,11 +107,16 @@ class FaultInjection : public ::testing::Test {
     delete basePath_;
   }
 
-  // The previous files of a case: a module, a bank, and a database that differs from what
-  // analyze writes (line 2 of a peak file is not read), so that a rewrite shows.
+  // The previous files of a case: a module, a bank, a render's outputs, and a database that
+  // differs from what analyze writes (line 2 of a peak file is not read), so that a rewrite
+  // shows.
   void PrepareFolder(bool withDatabase) {
     fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "examples/demo.tnv", "song.tnv");
-    fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "data/samples", "samples");
+    // A line past the 48th is never read: it sets the bank apart from what make-bank writes.
+    testing::WriteBytes(
+        "samples", ReadText(fs::path(TONVAR_SOURCE_DIR) / "data/samples") + "previous run\r\n");
+    testing::WriteBytes("out.wav", std::string("previous preview"));
+    testing::WriteBytes("out.bin", std::string("previous binary"));
     if (!withDatabase) return;
     fs::create_directory("db");
     fs::copy(*basePath_ / "base-db", "db", fs::copy_options::recursive);
@@ -127,18 +133,23 @@ class FaultInjection : public ::testing::Test {
 
 std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
   const std::string tonvar = TONVAR_CLI;
-  const std::vector<fs::path> inputs = {"song.tnv", "samples"};
   return {
-      {"module save", {SAVE_TOOL, "module", "song.tnv"}, {"song.tnv"}, true, 32825},
-      {"bank save", {SAVE_TOOL, "bank", "samples"}, {"samples"}, true, 384},
+      {"module save", {SAVE_TOOL, "module", "song.tnv"}, {"song.tnv"}, 32825},
+      {"bank save", {SAVE_TOOL, "bank", "samples"}, {"samples"}, 384},
+      {"sample store", {SAVE_TOOL, "store", "samples"}, {"samples"}, 5000},
       {"make-bank",
        {tonvar, "make-bank", "--db", baseDb.string(), "--out", "samples"},
        {"samples"},
-       true,
        5000},
-      {"analyze", {tonvar, "analyze", "--out", "db"}, {"db/freqs", "db/fft"}, true, databaseBytes},
-      {"render --wav", {tonvar, "render", "song.tnv", "--wav", "out.wav"}, inputs, false, 1150000},
-      {"render --bin", {tonvar, "render", "song.tnv", "--bin", "out.bin"}, inputs, false, 3400},
+      {"analyze", {tonvar, "analyze", "--out", "db"}, {"db/freqs", "db/fft"}, databaseBytes},
+      {"render --wav",
+       {tonvar, "render", "song.tnv", "--wav", "out.wav"},
+       {"out.wav", "song.tnv", "samples"},
+       1150000},
+      {"render --bin",
+       {tonvar, "render", "song.tnv", "--bin", "out.bin"},
+       {"out.bin", "song.tnv", "samples"},
+       3400},
   };
 }
 
@@ -181,7 +192,7 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
       // A writer either finishes, reports the failure (exit 1), or is killed: never a crash.
       EXPECT_TRUE(code == 0 || code == 1 || killed)
           << "exit " << code << ": " << ReadText(StderrPath());
-      if (code == 0 && writer.atomic) continue;  // the fault never struck; the file is new
+      if (code == 0) continue;  // the fault never struck; the file is new
 
       for (size_t i = 0; i < writer.kept.size(); ++i) {
         const fs::path& kept = writer.kept[i];
@@ -190,19 +201,22 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
           ADD_FAILURE() << kept << " changed";
         }
       }
-      if (!writer.atomic) continue;
-      const std::set<std::string> namesAfter = Names(".");
+      // What a killed run left is removed by the next run, which then writes the new file.
+      if (killed) {
+        ASSERT_EQ(RunUnderFault(writer.argv, Fault{"none", 0, 0}), 0);
+      }
       if (writer.name == "analyze") {
         AnalysisDatabase db;
         EXPECT_NO_THROW(LoadAnalysisDatabase(db, "db"));
-        // A killed build is left beside the database, and the next run removes it.
         if (killed) {
-          ASSERT_EQ(RunUnderFault(writer.argv, Fault{"none", 0, 0}), 0);
           EXPECT_EQ(Names("db"), (std::set<std::string>{"fft", "freqs"}));
           EXPECT_TRUE(Snapshot("db") == Snapshot(*basePath_ / "base-db")) << "no fresh database";
         }
       } else {
-        EXPECT_EQ(namesAfter, namesBefore) << "a temporary file was left behind";
+        EXPECT_EQ(Names("."), namesBefore) << "a temporary file was left behind";
+        if (killed) {
+          EXPECT_NE(Contents(writer.kept[0]), before[0]) << "no fresh file";
+        }
       }
     }
   }

@@ -1,5 +1,5 @@
-// Saves a module or a bank as the tracker does, for the fault-injection tests, which run it
-// under the fault shim: save_tool module PATH | save_tool bank PATH.
+// Saves a module or a bank, or stores one sample, as the tracker does, for the fault-injection
+// tests, which run it under the fault shim: save_tool module|bank|store PATH.
 #include <iostream>
 #include <string>
 
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
       tonvar::SampleBank bank;
       for (int i = 0; i < tonvar::kSampleCount; ++i) tonvar::SetSample(bank, i, "1100", 1);
       tonvar::SaveSamples(bank, argv[2]);
+    } else if (what == "store") {
+      tonvar::StoreSampleInFile(argv[2], 5, {"1100", 1});
     } else {
       return 2;
     }

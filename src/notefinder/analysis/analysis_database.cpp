@@ -1,5 +1,6 @@
 #include "notefinder/analysis/analysis_database.h"
 
+#include <cmath>
 #include <string>
 
 #include "common/file_access.h"
@@ -42,20 +43,36 @@ void ReadAnalysisFile(const std::filesystem::path& path, Read&& read) {
   }
 }
 
+// A line without its end is where the file was cut: "851;4" may be what is left of
+// "851;4.25".
+std::string_view EndedLine(TextLines& lines) {
+  const std::string_view line = lines.Next();
+  if (!lines.Ended()) throw ReadBeyondEndOfFile();
+  return line;
+}
+
 void LoadPeakLines(AnalysisRec& rec, const std::filesystem::path& path, int& lineNumber) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
   TextLines lines(AsText(bytes));
-  rec.Bits = lines.Next();
-  lines.Next();
+  lineNumber = 1;
+  rec.Bits = EndedLine(lines);
+  lineNumber = 2;
+  EndedLine(lines);
   int count = 0;
   for (; count < kMaxPeakLines && !lines.AtEnd(); ++count) {
     lineNumber = count + 3;
-    const std::string_view line = lines.Next();
+    const std::string_view line = EndedLine(lines);
     const size_t semicolon = line.find(';');
     PeakRec& peak = rec.Peaks[count];
     // Without a ';' the frequency text is empty and fails as such.
     peak.Freq = StrToInt(semicolon == std::string_view::npos ? std::string_view{}
                                                              : line.substr(0, semicolon));
+    if (peak.Freq < 0) {
+      RangeError error;
+      error.AddContext("A peak's frequency is 0 Hz or more, not " + std::to_string(peak.Freq) +
+                       ".");
+      throw error;
+    }
     peak.Amp = ReadAnalysisNumber(line.substr(semicolon + 1));
   }
   rec.PeakCount = count;
@@ -72,9 +89,12 @@ void LoadSpectrum(std::string& fftBits, Spectrum& spectrum, const std::filesyste
     fftBits = lines.Next();
     lines.Next();
     lineNumber = 3;
-    // No end test: a missing line reads as empty and fails its conversion.
+    // No end test: a missing line reads as empty and fails its conversion; one cut short
+    // fails for its missing end.
     for (double& value : spectrum) {
-      value = ReadAnalysisNumber(lines.Next());
+      const std::string_view line = lines.Next();
+      if (!lines.Ended() && !line.empty()) throw ReadBeyondEndOfFile();
+      value = ReadAnalysisNumber(line);
       ++lineNumber;
     }
   });
@@ -99,8 +119,9 @@ void LoadAnalysisDatabase(AnalysisDatabase& db, const std::filesystem::path& dir
   try {
     for (int entry = 1; entry <= kEntryCount; ++entry) LoadAnalysisEntry(db, dir, entry);
   } catch (Error& error) {
-    if (!std::filesystem::is_directory(dir / kPeakDirName) ||
-        !std::filesystem::is_directory(dir / kSpectrumDirName))
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir / kPeakDirName, ec) ||
+        !std::filesystem::is_directory(dir / kSpectrumDirName, ec))
       error.AddHint(
           "There is no analysis database in this folder: create it with `tonvar analyze`.");
     throw;
@@ -135,8 +156,12 @@ double ReadAnalysisNumber(std::string_view text) {
       break;
     }
   }
-  if (i != text.size() || digits == 0 || scale > kMaxFastScale)
-    return static_cast<double>(StrToFloat(text));
+  if (i != text.size() || digits == 0 || scale > kMaxFastScale) {
+    const double value = static_cast<double>(StrToFloat(text));
+    // "1e999" overflows a double as "inf" would, which the conversion refuses.
+    if (!std::isfinite(value)) throw NotAValidFloat(text);
+    return value;
+  }
   long double value = static_cast<long double>(mantissa) / kPowersOfTen[scale];
   return static_cast<double>(negative ? -value : value);
 }

@@ -57,15 +57,17 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& dir, int ent
 // Rereads entries 1..kEntryCount from dir/freqs/N and dir/fft/N, overwriting the tables in
 // place. The first failure ends the load: earlier entries hold the new data, the failing
 // entry the fields stored before the failure (its old PeakCount when its peak list fails),
-// later entries their old data.
+// later entries their old data. Damage is refused with the file and its line: a line that the
+// file ends in before its CR (the file was cut: an empty peak file has no line 1), a negative
+// frequency ("Range check error"), a number beyond a double's range.
 void LoadAnalysisDatabase(AnalysisDatabase& db, const std::filesystem::path& dir);
 
 // One entry of the load, for callers that read a single entry.
 void LoadAnalysisEntry(AnalysisDatabase& db, const std::filesystem::path& dir, int entry);
 
 // An analysis file's number text as the loader converts it: exactly the double nearest to
-// StrToFloat's 80-bit value, with the same failures, but without its allocations for the
-// plain decimal forms that fill the files.
+// StrToFloat's 80-bit value, with the same failures and one more, a value beyond a double's
+// range ("1e999"), but without its allocations for the plain decimal forms that fill the files.
 double ReadAnalysisNumber(std::string_view text);
 
 }  // namespace tonvar

@@ -9,7 +9,7 @@
 #include <span>
 #include <system_error>
 
-#include "common/file_access.h"
+#include "common/folder_swap.h"
 #include "common/output_file.h"
 #include "common/text_convert.h"
 #include "pulse/loop_pitch.h"

@@ -1,5 +1,8 @@
 #include "tracker/song/sample_bank.h"
 
+#include <optional>
+
+#include "common/errors.h"
 #include "common/file_access.h"
 #include "common/text_convert.h"
 #include "common/text_lines.h"
@@ -19,6 +22,55 @@ void ParseSampleLine(SampleBank& bank, int index, TextLines& lines) {
   }
   const int32_t loop = StrToInt(line.substr(comma + 1, kLoopTextLength));
   SetSample(bank, index, std::string(line.substr(0, comma)), loop);
+}
+
+std::string ReadBankText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs read; an error names the bank file, and says where a bank comes from when it is missing.
+template <class Read>
+void ReadingBank(const std::filesystem::path& path, Read&& read) {
+  try {
+    read();
+  } catch (Error& error) {
+    error.AddContext("Reading the sample bank " + FileAndFolder(path) + ".");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+      error.AddHint(
+          "The tracker reads its bank from the folder it works in; the shipped bank is "
+          "data/samples in the project's folder.");
+    throw;
+  }
+}
+
+void WriteBankText(const std::filesystem::path& path, const std::string& text) {
+  WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// text with line `index` (from 0) replaced, as TextLines reads lines: every other line keeps
+// its bytes and its end. Missing lines before it are added empty, and a line without an end
+// that is followed by another one gets CR LF.
+std::string WithLineReplaced(std::string_view text, int index, std::string_view line) {
+  std::string out;
+  size_t pos = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t cr = text.find('\r', pos);
+    if (cr == std::string_view::npos) {
+      out.append(text.substr(pos)).append("\r\n");
+      pos = text.size();
+      continue;
+    }
+    size_t next = cr + 1;
+    if (next < text.size() && text[next] == '\n') ++next;
+    out.append(text.substr(pos, next - pos));
+    pos = next;
+  }
+  out.append(line);
+  const size_t cr = text.find('\r', pos);
+  if (cr == std::string_view::npos) return out.append("\r\n");
+  return out.append(text.substr(cr));
 }
 
 }  // namespace
@@ -43,36 +95,51 @@ void ParseSamples(SampleBank& bank, std::string_view text) {
 }
 
 void LoadSamples(SampleBank& bank, const std::filesystem::path& path) {
-  try {
-    std::vector<uint8_t> bytes = ReadFileBytes(path, kTextFileLimit);
-    ParseSamples(bank, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  } catch (Error& error) {
-    error.AddContext("Reading the sample bank " + FileAndFolder(path) + ".");
-    if (!std::filesystem::exists(path))
-      error.AddHint(
-          "The tracker reads its bank from the folder it works in; the shipped bank is "
-          "data/samples in the project's folder.");
-    throw;
-  }
+  ReadingBank(path, [&] { ParseSamples(bank, ReadBankText(path)); });
 }
 
 std::string FormatSamples(const SampleBank& bank) {
   std::string text;
-  for (const SmpRec& sample : bank.samples) {
-    text += sample.Data;
-    if (sample.Loop != static_cast<int32_t>(sample.Data.size()) - 1)
-      text += ',' + std::to_string(sample.Loop);
-    text += "\r\n";
-  }
+  for (const SmpRec& sample : bank.samples) text.append(FormatSampleLine(sample)).append("\r\n");
   return text;
 }
 
+std::string FormatSampleLine(const SmpRec& sample) {
+  std::string line = sample.Data;
+  if (sample.Loop != static_cast<int32_t>(sample.Data.size()) - 1)
+    line += ',' + std::to_string(sample.Loop);
+  return line;
+}
+
 void SaveSamples(const SampleBank& bank, const std::filesystem::path& path) {
-  std::string text = FormatSamples(bank);
+  const std::string text = FormatSamples(bank);
   InContext("Writing the sample bank " + FileAndFolder(path) + ".", [&] {
-    WriteFileAtomically(path,
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const FolderLock lock(FolderOf(ResolveLinks(path)));
+    WriteBankText(path, text);
   });
+}
+
+SampleBank StoreSampleInFile(const std::filesystem::path& path, int index, const SmpRec& sample) {
+  if (index < 0 || index >= kSampleCount)
+    throw OutOfRange("The sample", index, "0.." + std::to_string(kSampleCount - 1));
+  if (sample.Data.find_first_of(",\r\n") != std::string::npos)
+    throw Error(
+        "A sample cannot hold a comma or a line break: the samples file keeps one sample "
+        "per line, with its loop behind a comma");
+  std::optional<FolderLock> lock;
+  std::string text;
+  ReadingBank(path, [&] {
+    lock.emplace(FolderOf(ResolveLinks(path)));
+    text = ReadBankText(path);
+    SampleBank current;
+    ParseSamples(current, text);
+  });
+  text = WithLineReplaced(text, index, FormatSampleLine(sample));
+  SampleBank stored;
+  ParseSamples(stored, text);
+  InContext("Writing the sample bank " + FileAndFolder(path) + ".",
+            [&] { WriteBankText(path, text); });
+  return stored;
 }
 
 }  // namespace tonvar

@@ -42,7 +42,19 @@ void ParseSamples(SampleBank& bank, std::string_view text);
 void LoadSamples(SampleBank& bank, const std::filesystem::path& path = kSamplesFileName);
 
 std::string FormatSamples(const SampleBank& bank);
+// One sample's line without its end: the bits, and a comma and the loop unless the loop is the
+// last index.
+std::string FormatSampleLine(const SmpRec& sample);
 // Replaces the file atomically: a failed save leaves the old bank file whole.
 void SaveSamples(const SampleBank& bank, const std::filesystem::path& path = kSamplesFileName);
+
+// Stores one sample into the bank file as it is on disk now: the file is read, the sample's
+// line replaced (every other line keeps its bytes and its end) and the file replaced
+// atomically, all under a lock on the file's folder (that of a link's target), which
+// SaveSamples takes too, so that two windows or programs storing different samples of one bank
+// both keep theirs. A damaged bank file, or a sample text holding a comma or a line break, is
+// refused before anything is written. Returns the bank as the file now holds it, the others'
+// stores included; the stored sample as a load gives it back (FormatSampleLine).
+SampleBank StoreSampleInFile(const std::filesystem::path& path, int index, const SmpRec& sample);
 
 }  // namespace tonvar

@@ -62,7 +62,7 @@ std::string LoadError(AnalysisDatabase& db) {
 TEST(AnalysisLoader, ReadsBothFilesOfAnEntryWithTheirLineRules) {
   TempDir dir;
   // A lone LF stays inside a line; blanks around a number are tolerated; either separator.
-  WritePeakFile(1, "01\n10\r\nsecond line\r\n440;0,25\r\n-3;1.5e2\r\n 7; 2 \r");
+  WritePeakFile(1, "01\n10\r\nsecond line\r\n440;0,25\r\n3;1.5e2\r\n 7; 2 \r");
   std::string spectrum = "0110\r\nignored\r\n-0,5\r\n";
   for (int v = 1; v < kSpectrumSize; ++v) spectrum += std::to_string(v) + "\r\n";
   WriteSpectrumFile(1, spectrum + "not read\r\n");
@@ -76,7 +76,7 @@ TEST(AnalysisLoader, ReadsBothFilesOfAnEntryWithTheirLineRules) {
   ASSERT_EQ(rec.PeakCount, 3);
   EXPECT_EQ(rec.Peaks[0].Freq, 440);
   EXPECT_EQ(rec.Peaks[0].Amp, 0.25);
-  EXPECT_EQ(rec.Peaks[1].Freq, -3);
+  EXPECT_EQ(rec.Peaks[1].Freq, 3);
   EXPECT_EQ(rec.Peaks[1].Amp, 150);
   EXPECT_EQ(rec.Peaks[2].Freq, 7);
   EXPECT_EQ(rec.Peaks[2].Amp, 2);
@@ -140,6 +140,52 @@ TEST(AnalysisLoader, StopsAtTheFirstBadNumberKeepingWhatWasStored) {
     EXPECT_EQ(rec.Peaks[0].Freq, c.firstFreq) << c.peakFile;
     EXPECT_EQ(db.FftBitsOf(1), "old") << c.peakFile;
   }
+}
+
+// Damage that a loader which reads on to the end would take for data: the file, its line and
+// what is wrong are named, and the entry's peak count stays as it was.
+TEST(AnalysisLoader, RefusesDamagedPeakFilesWithTheirLine) {
+  struct Case {
+    const char* name;
+    std::string peakFile;
+    const char* message;
+    const char* where;  // the detail after the file and folder
+  };
+  const Case cases[] = {
+      {"empty", "", "Read beyond end of file", ", line 1."},
+      {"cut in line 2", "1\r\nx", "Read beyond end of file", ", line 2."},
+      {"cut in a number", "1\r\nx\r\n851;4.25\r\n851;4", "Read beyond end of file", ", line 4."},
+      {"overflowing amplitude", "1\r\nx\r\n851;1e999\r\n",
+       "'1e999' is not a valid floating point value", ", line 3."},
+      {"amplitude inf", "1\r\nx\r\n851;inf\r\n", "'inf' is not a valid floating point value",
+       ", line 3."},
+      {"negative frequency", "1\r\nx\r\n440;2\r\n-5;1\r\n", "Range check error",
+       ", line 4. A peak's frequency is 0 Hz or more, not -5."},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WritePeakFile(1, c.peakFile);
+    WriteSpectrumFile(1, SpectrumText("1"));
+    AnalysisDatabase db;
+    FillWithOldValues(db);
+    try {
+      LoadAnalysisDatabase(db, ".");
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+      EXPECT_EQ(e.detail(), "Reading the analysis file \"1\" in the folder " +
+                                (dir.path() / kPeakDirName).string() + c.where)
+          << c.name;
+    }
+    EXPECT_EQ(db.Analysis(1).PeakCount, 7) << c.name;
+  }
+  // A spectrum cut in its last value is refused as well.
+  TempDir dir;
+  WritePeakFile(1, "1\r\nx\r\n");
+  const std::string spectrum = SpectrumText("1");
+  WriteSpectrumFile(1, spectrum.substr(0, spectrum.size() - 3));
+  AnalysisDatabase db;
+  EXPECT_EQ(LoadError(db), "Read beyond end of file");
 }
 
 TEST(AnalysisLoader, ShortOrBadSpectrumFailsAfterStoringTheValuesBeforeIt) {
@@ -239,7 +285,8 @@ TEST(AnalysisDatabaseTables, CheckTheEntryNumber) {
 }
 
 // The loader's fast number reader must give what the general conversion gives, stored as a
-// double, for every text: the same value or the same error.
+// double, for every text: the same value or the same error, except that a value beyond a
+// double's range is refused as "inf" is.
 TEST(AnalysisNumber, AgreesWithTheGeneralConversion) {
   std::vector<std::string> texts = {"0",
                                     "-0",
@@ -291,7 +338,8 @@ TEST(AnalysisNumber, AgreesWithTheGeneralConversion) {
     std::string expected, got;
     try {
       const double value = static_cast<double>(StrToFloat(text));
-      expected = std::to_string(std::bit_cast<uint64_t>(value));
+      expected = std::isfinite(value) ? std::to_string(std::bit_cast<uint64_t>(value))
+                                      : NotAValidFloat(text).what();
     } catch (const Error& e) {
       expected = e.what();
     }
