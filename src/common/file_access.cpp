@@ -311,6 +311,14 @@ FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                   int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+                   static_cast<int64_t>(status.st_size)};
+}
+
 std::filesystem::path ResolveLinks(std::filesystem::path path) {
   constexpr int kMaxLinks = 40;
   for (int depth = 0; depth < kMaxLinks; ++depth) {

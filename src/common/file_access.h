@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -98,6 +99,18 @@ class FolderLock {
 // The file a path names once its symbolic links are followed; a file that does not exist yet
 // is named as the last link names it.
 std::filesystem::path ResolveLinks(std::filesystem::path path);
+
+// Which file a path names now, and when it last changed: a file replaced by a rename, or
+// written in place, gives another stamp.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t changedNs = 0;
+  int64_t size = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file path names (its links followed), or nothing when there is none.
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 // The folder a file lies in, "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);

@@ -55,9 +55,7 @@ struct TempoState {
 struct SampleState {
   int index = 0;
   SmpRec sample;
-  friend bool operator==(const SampleState& a, const SampleState& b) {
-    return a.index == b.index && a.sample.Data == b.sample.Data && a.sample.Loop == b.sample.Loop;
-  }
+  friend bool operator==(const SampleState&, const SampleState&) = default;
 };
 
 using EditState = std::variant<PatternState, OrderListState, TempoState, SampleState>;

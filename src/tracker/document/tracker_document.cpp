@@ -31,8 +31,23 @@ TrackerDocument::TrackerDocument(std::filesystem::path bankFile)
 
 void TrackerDocument::NeedBank() {
   if (bankLoaded_) return;
+  const std::optional<FileStamp> stamp = StampOf(bankFile_);
   LoadSamples(state_.bank, bankFile_);
   bankLoaded_ = true;
+  bankStamp_ = stamp;
+}
+
+bool TrackerDocument::ReloadBank() {
+  const std::optional<FileStamp> stamp = StampOf(bankFile_);
+  if (!bankLoaded_ || !stamp || stamp == bankStamp_) return false;
+  // Tried once per change: a file that cannot be read is not read again until it changes.
+  bankStamp_ = stamp;
+  SampleBank onDisk;
+  LoadSamples(onDisk, bankFile_);
+  for (int index : unsavedSamples_) onDisk[index] = state_.bank[index];
+  if (onDisk.samples == state_.bank.samples) return false;
+  state_.bank = std::move(onDisk);
+  return true;
 }
 
 bool TrackerDocument::PasteChannel(const PatternClipboard& clipboard, int block, EditPlace place) {
@@ -128,6 +143,7 @@ void TrackerDocument::StoreSample(int index, SmpRec sample) {
   SampleState was{index, std::move(before)};
   SampleState now{index, state_.bank[index]};
   if (!(was == now)) Record({std::move(was), std::move(now)});
+  unsavedSamples_.insert(index);
   WriteBank();
 }
 
@@ -165,6 +181,7 @@ void TrackerDocument::Apply(const EditState& state) {
           tonvar::SetTempo(state_.song, whole.tempo);
         } else {
           tonvar::StoreSample(state_.bank, whole.index, whole.sample);
+          unsavedSamples_.insert(whole.index);
           WriteBank();
         }
       },
@@ -179,15 +196,33 @@ void TrackerDocument::ChangeOrderList(const OrderListEdit& edit,
 }
 
 void TrackerDocument::WriteBank() {
-  bankUnsaved_ = true;
   try {
-    SaveSamples(state_.bank, bankFile_);
+    WriteUnsavedSamples();
   } catch (Error& error) {
     error.AddHint(
         "The bank was not written: the edit is kept in memory, and closing asks to save it.");
     throw;
   }
-  bankUnsaved_ = false;
+}
+
+// A bank file that is gone holds nothing to keep: the whole bank is written anew.
+void TrackerDocument::WriteUnsavedSamples() {
+  if (!std::filesystem::exists(bankFile_)) {
+    SaveSamples(state_.bank, bankFile_);
+    unsavedSamples_.clear();
+    bankStamp_ = StampOf(bankFile_);
+    return;
+  }
+  while (!unsavedSamples_.empty()) {
+    const int index = *unsavedSamples_.begin();
+    SampleBank onDisk = StoreSampleInFile(bankFile_, index, state_.bank[index]);
+    bankStamp_ = StampOf(bankFile_);
+    unsavedSamples_.erase(index);
+    // The edit as it was made, though the file may give some texts back in another form.
+    for (int unsaved : unsavedSamples_) onDisk[unsaved] = state_.bank[unsaved];
+    onDisk[index] = state_.bank[index];
+    state_.bank = std::move(onDisk);
+  }
 }
 
 void TrackerDocument::Load(const std::filesystem::path& file) {
@@ -214,7 +249,8 @@ std::string TrackerDocument::Name() const {
 }
 
 std::string TrackerDocument::Title() const {
-  return std::string(kTrackerTitle) + " - " + Name() + (SongModified() || bankUnsaved_ ? " *" : "");
+  return std::string(kTrackerTitle) + " - " + Name() +
+         (SongModified() || BankUnsaved() ? " *" : "");
 }
 
 bool TrackerDocument::MayDiscard(Losing losing, SaveQuestion& question,
@@ -232,7 +268,7 @@ bool TrackerDocument::MayDiscard(Losing losing, SaveQuestion& question,
          if (file) SaveAs(*file);
          return file.has_value();
        }},
-      {losing == Losing::SongAndBank && bankUnsaved_, bankFile_.filename().string(),
+      {losing == Losing::SongAndBank && BankUnsaved(), bankFile_.filename().string(),
        [&] {
          WriteBank();
          return true;

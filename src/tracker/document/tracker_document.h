@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/file_access.h"
 #include "tracker/document/edit_history.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
@@ -52,8 +54,13 @@ class TrackerDocument {
   // Tells listener of every change of the order list from now on.
   void SetOrderListListener(OrderListListener* listener) { listener_ = listener; }
 
+  const std::filesystem::path& BankFile() const { return bankFile_; }
   // Reads the bank file unless it has been read; after a failure the next call reads again.
   void NeedBank();
+  // Takes in what another window or program stored in the bank file since this document last
+  // read or wrote it; samples this document could not write yet keep its own edit. True when
+  // the bank in memory changed. A file that cannot be read leaves the bank as it is, raised.
+  bool ReloadBank();
 
   // Pattern edits. Each records one step when it changed the cells of place.pattern and says
   // whether it did; before and after the step the musician is at place.
@@ -84,8 +91,9 @@ class TrackerDocument {
   // Records the change from the tempo before to the one now as one step.
   bool CommitTempo(int before);
 
-  // Stores a sample edited by the musician as one step and writes the bank file. A failed
-  // write keeps the edit, marks the bank unsaved and is raised.
+  // Stores a sample edited by the musician as one step and writes that sample into the bank
+  // file as it is on disk now, so that samples other windows stored there are kept (and taken
+  // in). A failed write keeps the edit, marks the bank unsaved and is raised.
   void StoreSample(int index, SmpRec sample);
 
   // Where the next undo or redo puts the musician back with the cells; nothing for a step
@@ -108,7 +116,7 @@ class TrackerDocument {
   // True when the song's patterns, tempo or order list differ from the last loaded or saved.
   bool SongModified() const;
   // True while the bank holds an edit that its file does not.
-  bool BankUnsaved() const { return bankUnsaved_; }
+  bool BankUnsaved() const { return !unsavedSamples_.empty(); }
   // "untitled" for a new song, else the module's file name.
   std::string Name() const;
   // "Tonvar Tracker - name", and " *" behind it while the song or the bank is not saved.
@@ -126,12 +134,17 @@ class TrackerDocument {
   void Apply(const EditState& state);
   void ChangeOrderList(const OrderListEdit& edit, const std::function<void()>& change);
   bool CommitOrderList(std::vector<int> before, const OrderListEdit& edit);
+  // Writes the samples not yet in the file, each into the file as it is on disk now.
   void WriteBank();
+  void WriteUnsavedSamples();
+  // The bank file's identity and change time when this document last read or wrote it.
+  std::optional<FileStamp> bankStamp_;
 
   TrackerState state_;
   std::filesystem::path bankFile_;
   bool bankLoaded_ = false;
-  bool bankUnsaved_ = false;
+  // Samples edited here whose file does not hold them yet.
+  std::set<int> unsavedSamples_;
   EditHistory history_;
   std::filesystem::path moduleFile_;
   SongData saved_;

@@ -15,6 +15,7 @@ inline constexpr const char* kSamplesFileName = "samples";
 struct SmpRec {
   std::string Data;  // '1' plays a 1 bit, any other character a 0 bit
   int32_t Loop = 0;  // where the sample goes on after its last character
+  friend bool operator==(const SmpRec&, const SmpRec&) = default;
 };
 
 struct SampleBank {

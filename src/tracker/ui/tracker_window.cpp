@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/ui/file_watch.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/pattern_view.h"
@@ -69,6 +70,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
   sampleEditor_ = new SampleEditorDialog(this);
+  WatchBank();
 }
 
 TrackerWindow::~TrackerWindow() {
@@ -323,6 +325,25 @@ void TrackerWindow::FormActivate() {
   document_.NeedBank();
 }
 
+// Another window or program may store samples into the same bank file.
+void TrackerWindow::WatchBank() {
+  new ui::FileWatch(
+      QFile::decodeName(document_.BankFile().c_str()),
+      [this] {
+        Handle([this] {
+          // Nothing the musician did: told on the status line, not in a box.
+          try {
+            if (document_.ReloadBank()) MarkCurrentSample();
+          } catch (const Error& error) {
+            Notify(QStringLiteral("The sample bank changed on disk and cannot be read (%1); "
+                                  "the window keeps the bank it has.")
+                       .arg(QString::fromStdString(error.what())));
+          }
+        });
+      },
+      this);
+}
+
 void TrackerWindow::DrawWindow() {
   DrawPattern(editing_.currentPattern);
   MarkCurrentSample();
@@ -555,11 +576,14 @@ void TrackerWindow::StartOrStopSong() {
 void TrackerWindow::OnMakeClicked() {
   if (document_.Song().orderList.empty()) return;
   document_.NeedBank();
-  const RenderReport report = MakeBinary(document_.State(), StartEntry());
+  const int start = StartEntry();
+  const RenderReport report = MakeBinary(document_.State(), start);
+  // A binary made from a later entry is shorter than the song: say so.
+  const QString from = start > 0 ? QStringLiteral(" from entry %1").arg(start + 1) : QString();
   if (report.binary)
-    Notify(QStringLiteral("make wrote %1 bytes to %2.")
+    Notify(QStringLiteral("make wrote %1 bytes to %2%3.")
                .arg(report.binaryBytes)
-               .arg(QString::fromStdString(FileAndFolder(*report.binary))));
+               .arg(QString::fromStdString(FileAndFolder(*report.binary)), from));
 }
 
 // Without sound the preview file is still written; that is said once, without a box.

@@ -184,6 +184,7 @@ class TrackerWindow : public QWidget {
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
   // for all four; the cursor is drawn while it has the focus.
   void WatchKeys();
+  void WatchBank();
   std::function<void()> PatternViewKey(const QKeyEvent& key);
   std::function<void()> OrderListKey(const QKeyEvent& key);
   void MoveCursor(CursorMove move);

@@ -522,6 +522,61 @@ TEST(TrackerDocument, UnwrittenBankKeepsTheEditAndIsMarked) {
   EXPECT_NE(ReadText(kSamplesFileName).find("\r\n10,0\r\n"), std::string::npos);
 }
 
+// Two windows on one bank: each store changes its own sample in the file as it is on disk, so
+// neither puts the other's sample back to its old bits; each takes the other's in.
+TEST(TrackerDocument, StoresOfTwoDocumentsOnOneBankBothSurvive) {
+  Document first;
+  TrackerDocument second;
+  second.NeedBank();
+
+  second.StoreSample(6, {"1110", 1});
+  first.doc.StoreSample(7, {"1000", 2});
+  SampleBank onDisk;
+  LoadSamples(onDisk, kSamplesFileName);
+  EXPECT_EQ(onDisk[6], (SmpRec{"1110", 1}));
+  EXPECT_EQ(onDisk[7], (SmpRec{"1000", 2}));
+  EXPECT_EQ(first.doc.Bank()[6], (SmpRec{"1110", 1}));
+
+  // The other takes the store in when it hears of the change, and only once.
+  EXPECT_TRUE(second.ReloadBank());
+  EXPECT_EQ(second.Bank()[7], (SmpRec{"1000", 2}));
+  EXPECT_FALSE(second.ReloadBank());
+  EXPECT_FALSE(first.doc.ReloadBank());
+
+  // Undo writes back the one sample it takes back.
+  first.doc.Undo();
+  LoadSamples(onDisk, kSamplesFileName);
+  EXPECT_EQ(onDisk[6], (SmpRec{"1110", 1}));
+  EXPECT_EQ(onDisk[7], (SmpRec{"10", 1}));
+}
+
+// A bank changed on disk is taken in around an edit that could not be written yet, which the
+// next write then adds to the file without losing the change.
+TEST(TrackerDocument, ReloadedBankKeepsAnUnwrittenEdit) {
+  Document d;
+  std::filesystem::remove(kSamplesFileName);
+  std::filesystem::create_directory(kSamplesFileName);
+  EXPECT_THROW(d.doc.StoreSample(5, {"10", 0}), InOutError);
+  std::filesystem::remove(kSamplesFileName);
+  std::string changed = BankText();
+  changed.replace(changed.find("\r\n10\r\n"), 6, "\r\n111,1\r\n");  // sample 1, by another window
+  WriteBytes(kSamplesFileName, changed);
+
+  EXPECT_TRUE(d.doc.ReloadBank());
+  EXPECT_EQ(d.doc.Bank()[1], (SmpRec{"111", 1}));
+  EXPECT_EQ(d.doc.Bank()[5], (SmpRec{"10", 0}));
+  EXPECT_TRUE(d.doc.BankUnsaved());
+
+  Answers save(SaveQuestion::Answer::Save);
+  EXPECT_TRUE(d.doc.MayDiscard(TrackerDocument::Losing::SongAndBank, save,
+                               [] { return std::optional<std::filesystem::path>("song.tnv"); }));
+  EXPECT_FALSE(d.doc.BankUnsaved());
+  SampleBank onDisk;
+  LoadSamples(onDisk, kSamplesFileName);
+  EXPECT_EQ(onDisk[1], (SmpRec{"111", 1}));
+  EXPECT_EQ(onDisk[5], (SmpRec{"10", 0}));
+}
+
 // A view of the order list hears of every change before and after it, with the entry moved.
 TEST(TrackerDocument, OrderListViewIsToldOfEachChange) {
   struct Recorder : OrderListListener {

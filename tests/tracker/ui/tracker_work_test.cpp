@@ -436,6 +436,35 @@ class TrackerWorkTest : public QObject {
     QVERIFY(ReadText("samples").find("\r\n10,0\r\n") != std::string::npos);
   }
 
+  // Another window stores a sample into the same bank file, as an atomic save does: this
+  // window takes it in, and its own stores keep it.
+  void bankChangedOnDiskIsTakenIn() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QCOMPARE(t.form.Document().Bank()[10].Data, std::string("111100"));
+    StoreSampleInFile("samples", 10, {"1011", 1});
+    QTRY_COMPARE(t.form.Document().Bank()[10], (SmpRec{"1011", 1}));
+
+    WhenModal<SampleEditorDialog>([](SampleEditorDialog* editor) {
+      editor->bitsEdit->setPlainText("10");
+      editor->loopEdit->setText("0");
+      Click(editor->saveButton);
+    });
+    QTest::mouseClick(t.form.palette, Qt::RightButton, {}, QPoint(55, 5));
+    SampleBank onDisk;
+    LoadSamples(onDisk, "samples");
+    QCOMPARE(onDisk[10], (SmpRec{"1011", 1}));
+    QCOMPARE(onDisk[5], (SmpRec{"10", 0}));
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+
+    // A bank file damaged elsewhere is said on the status line; the window keeps its bank.
+    WriteBytes("damaged", std::string("10,x\r\n"));
+    std::filesystem::rename("damaged", "samples");
+    QTRY_VERIFY(t.form.statusLine->text().contains("changed on disk and cannot be read"));
+    QCOMPARE(t.form.Document().Bank()[10], (SmpRec{"1011", 1}));
+  }
+
   // Notices that need no answer go to the status line, not into a box.
   void makeAndAMissingSoundOutputAreToldOnTheStatusLine() {
     TempDir dir;
@@ -449,6 +478,14 @@ class TrackerWorkTest : public QObject {
              QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2.")
                  .arg(std::filesystem::file_size("Kobtap.bin"))
                  .arg(folder));
+    // From a later entry the binary is shorter than the song, and the line says so.
+    t.form.orderListBox->SetItemIndex(1);
+    Click(t.form.makeButton);
+    QCOMPARE(t.form.statusLine->text(),
+             QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2 from entry 2.")
+                 .arg(std::filesystem::file_size("Kobtap.bin"))
+                 .arg(folder));
+    t.form.orderListBox->SetItemIndex(-1);
 
     t.player.noOutput = true;
     Click(t.form.playPatternButton);
