@@ -1,5 +1,6 @@
 // The pitch of the longest loop a sample can hold in the editor, 2047 bits, with its
-// strongest harmonic: the tool tip and the sample editor compute it on every keystroke.
+// strongest harmonic: the tool tip and the sample editor compute it on every keystroke, at the
+// timing the song's window has.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,12 +31,13 @@ std::string SingleZeroLoop() {
   return "0" + std::string(kLoopBits - 1, '1');
 }
 
-void Run(benchmark::State& state, const std::string& bits) {
+void Run(benchmark::State& state, const std::string& bits,
+         const TimingProfile& timing = kPreviewTiming) {
   for (auto _ : state) {
-    auto pitch = PitchOfLoop(bits, 0);
+    auto pitch = PitchOfLoop(bits, 0, timing);
     benchmark::DoNotOptimize(pitch);
   }
-  const auto pitch = PitchOfLoop(bits, 0);
+  const auto pitch = PitchOfLoop(bits, 0, timing);
   state.counters["period bits"] = pitch ? pitch->periodBits : 0;
   state.counters["period samples"] = pitch ? pitch->periodSamples : 0;
 }
@@ -49,6 +51,17 @@ void BM_PitchOfSingleZeroLoop(benchmark::State& state) {
   Run(state, SingleZeroLoop());
 }
 BENCHMARK(BM_PitchOfSingleZeroLoop)->Unit(benchmark::kMicrosecond);
+
+// The same loops at the 48K machine's timing, whose square wave is summed bit by bit.
+void BM_PitchOfMaximalLengthLoopAt48k(benchmark::State& state) {
+  Run(state, MaximalLengthLoop(), k48kTiming);
+}
+BENCHMARK(BM_PitchOfMaximalLengthLoopAt48k)->Unit(benchmark::kMicrosecond);
+
+void BM_PitchOfSingleZeroLoopAt48k(benchmark::State& state) {
+  Run(state, SingleZeroLoop(), k48kTiming);
+}
+BENCHMARK(BM_PitchOfSingleZeroLoopAt48k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

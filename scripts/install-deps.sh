@@ -22,6 +22,7 @@ packages=(
   desktop-file-utils appstream shared-mime-info
   dpkg-dev file
   clang libclang-rt-14-dev
+  fuse-emulator-utils libz80ex-dev pasmo
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -43,7 +43,7 @@ std::string StrongestText(const LoopPitch& pitch) {
       .append(ThreeDecimals(h.amp));
 }
 
-SampleLine LineOf(const SampleBank& bank, int index) {
+SampleLine LineOf(const SampleBank& bank, int index, const TimingProfile& timing) {
   const SmpRec& sample = bank[index];
   SampleLine line{std::to_string(index),
                   std::to_string(sample.Data.size()),
@@ -52,7 +52,7 @@ SampleLine LineOf(const SampleBank& bank, int index) {
                   kNone,
                   kNone,
                   kNone};
-  if (const auto pitch = PitchOfLoop(sample.Data, sample.Loop)) {
+  if (const auto pitch = PitchOfLoop(sample.Data, sample.Loop, timing)) {
     line.hz = ThreeDecimals(pitch->hz);
     line.note = pitch->note.name;
     line.cents = SignedCents(pitch->note.cents);
@@ -87,12 +87,13 @@ void PrintTableLine(std::ostream& out, const SampleLine& line) {
 int RunBank(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("bank takes no positional arguments");
   SampleBank bank;
+  const TimingProfile& timing = TimingOption(line);
   LoadSamples(bank, line.Value("--samples").value_or(kSamplesFileName));
   const bool tabSeparated = line.Has("--tsv");
   if (!tabSeparated)
     PrintTableLine(out, {"sample", "bits", "loop", "Hz", "note", "cents", "strongest harmonic"});
   for (int index = 0; index < kSampleCount; ++index) {
-    const SampleLine sampleLine = LineOf(bank, index);
+    const SampleLine sampleLine = LineOf(bank, index, timing);
     if (tabSeparated) {
       PrintTabSeparated(out, sampleLine);
     } else {

@@ -17,6 +17,8 @@ constexpr OptionSpec kMaxPeaks{"--max-peaks", "M", "peaks that count per loop, 1
 constexpr OptionSpec kFilter{"--filter", "F",
                              "tolerance factor, above 0 (default 1,7 or 1.7 by locale)"};
 constexpr OptionSpec kVerbose{"-v", "", "report what was written on stderr"};
+constexpr OptionSpec kTiming{"--timing", "T",
+                             "preview (the default) or 48k (the 48K machine's tape timing)"};
 
 constexpr const char* kFolderNote =
     "Files are read and written relative to the current folder unless an option names them.\n";
@@ -66,6 +68,16 @@ std::string OverviewHelp() {
 
 }  // namespace
 
+const TimingProfile& TimingOption(const CommandLine& line) {
+  const std::optional<std::string> name = line.Value("--timing");
+  if (!name) return kPreviewTiming;
+  if (const TimingProfile* timing = TimingNamed(*name)) return *timing;
+  std::string names;
+  for (const TimingProfile* timing : TimingProfiles())
+    names.append(names.empty() ? "" : " or ").append(timing->name);
+  throw UsageError("--timing takes " + names + ", not " + QuoteForMessage(*name));
+}
+
 const CommandSpec& TonvarProgram() {
   static const CommandSpec program = {
       .name = "tonvar",
@@ -82,22 +94,35 @@ const std::vector<Command>& TonvarCommands() {
         .summary =
             "Plays the order list of MODULE from entry N to its end (as the tracker's \"play\" "
             "and\n"
-            "\"make\" do), or pattern P alone (as \"Play pattern\" does), into the preview WAV "
-            "and/or\n"
-            "the compiled binary. With neither --wav nor --bin the preview goes to Kobsnd.wav.",
-        .synopses = {"MODULE [--from] [--wav] [--bin] [--samples] [-v]",
-                     "MODULE --pattern [--wav] [--bin] [--samples] [-v]"},
+            "\"make\" do), or pattern P alone (as \"Play pattern\" does), into the preview WAV, "
+            "the\n"
+            "compiled binary and the tape images: a TZX that emulators play, a TAP that loads "
+            "and\n"
+            "plays on a 48K machine by itself, and that TAP's tape signal as a WAV. With no "
+            "output\n"
+            "named the preview goes to Kobsnd.wav. A song too long for the TAP's memory is "
+            "refused\n"
+            "before anything is written.",
+        .synopses = {"MODULE [--from] [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
+                     "[--timing] [-v]",
+                     "MODULE --pattern [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
+                     "[--timing] [-v]"},
         .options = {{"--from", "N", "first order-list entry to play (default 0)"},
                     {"--pattern", "P", "render pattern P alone"},
                     kWav,
                     {"--bin", "PATH", "compiled binary to write"},
+                    {"--tzx", "PATH", "TZX tape image to write, for emulators"},
+                    {"--tap", "PATH", "TAP tape image to write: loader, player and song"},
+                    {"--tape-wav", "PATH", "the TAP's tape signal to write as a WAV"},
                     kSamples,
+                    kTiming,
                     kVerbose}},
        RunRender},
       {{.name = "tonvar audition",
         .summary = "Renders sample S (0..47) alone, as a press on the tracker's palette does.",
-        .synopses = {"S [--wav] [--samples] [--tempo] [-v]"},
-        .options = {kWav, kSamples, {"--tempo", "T", "tempo 0..100 (default 0)"}, kVerbose}},
+        .synopses = {"S [--wav] [--samples] [--tempo] [--timing] [-v]"},
+        .options =
+            {kWav, kSamples, {"--tempo", "T", "tempo 0..100 (default 0)"}, kTiming, kVerbose}},
        RunAudition},
       {{.name = "tonvar analyze",
         .summary =
@@ -129,10 +154,13 @@ const std::vector<Command>& TonvarCommands() {
        RunMakeBank},
       {{.name = "tonvar bank",
         .summary =
-            "Lists the 48 samples with the pitch of each loop, its nearest note and the error in\n"
-            "cents, and its strongest harmonic; --tsv prints tab-separated lines for scripts.",
-        .synopses = {"[--samples] [--tsv]"},
+            "Lists the 48 samples with the pitch of each loop at the timing, its nearest note and\n"
+            "the error in cents, and its strongest harmonic; --tsv prints tab-separated lines "
+            "for\n"
+            "scripts.",
+        .synopses = {"[--samples] [--tsv] [--timing]"},
         .options = {kSamples,
+                    kTiming,
                     {"--tsv", "", "tab-separated lines: number, bits, loop, Hz, note, cents"}}},
        RunBank},
   };

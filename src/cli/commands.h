@@ -7,6 +7,7 @@
 
 #include "common/command_line.h"
 #include "common/command_table.h"
+#include "pulse/timing_profile.h"
 
 namespace tonvar::cli {
 
@@ -25,6 +26,9 @@ struct Command {
 // tonvar's own usage (help, version) and its commands, in the order the help lists them.
 const CommandSpec& TonvarProgram();
 const std::vector<Command>& TonvarCommands();
+
+// The profile --timing names, the preview's when it is absent; another name is a usage error.
+const TimingProfile& TimingOption(const CommandLine& line);
 
 int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err);

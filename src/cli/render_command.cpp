@@ -34,45 +34,57 @@ std::string Writing(const char* what, const std::filesystem::path& path) {
 }
 
 // A WAV file is finished by writing its sizes into its header, so its output must seek back.
-std::unique_ptr<StagedOutput> PreviewOutput(const std::filesystem::path& path) {
+std::unique_ptr<StagedOutput> WavOutput(const char* what, const std::filesystem::path& path) {
   auto output =
-      InContext(Writing("preview", path), [&] { return std::make_unique<StagedOutput>(path); });
+      InContext(Writing(what, path), [&] { return std::make_unique<StagedOutput>(path); });
   if (!output->CanSeek()) {
     InOutError error(ESPIPE, QuoteForMessage(path.string()) + " is not a regular file");
-    error.AddContext(Writing("preview", path));
+    error.AddContext(Writing(what, path));
     error.AddHint(
         "A WAV file gets its sizes written into its header at the end, which a pipe or a "
-        "terminal cannot take back: write the preview to a file, or the binary (--bin) to the "
+        "terminal cannot take back: write the WAV to a file, or the binary (--bin) to the "
         "pipe.");
     throw error;
   }
   return output;
 }
 
-std::unique_ptr<StagedOutput> BinaryOutput(const std::filesystem::path& path) {
-  return InContext(Writing("binary", path), [&] { return std::make_unique<StagedOutput>(path); });
+// One output of a render: the request names its write path, the report the file written.
+struct RenderOutput {
+  const char* what;
+  std::unique_ptr<StagedOutput> staged;
+  std::optional<std::filesystem::path> RenderRequest::*request;
+  std::optional<std::filesystem::path> RenderReport::*report;
+};
+
+RenderOutput MakeOutput(const char* what, bool wav, const std::filesystem::path& path,
+                        std::optional<std::filesystem::path> RenderRequest::*request,
+                        std::optional<std::filesystem::path> RenderReport::*report) {
+  std::unique_ptr<StagedOutput> staged =
+      wav ? WavOutput(what, path)
+          : InContext(Writing(what, path), [&] { return std::make_unique<StagedOutput>(path); });
+  return {what, std::move(staged), request, report};
 }
 
 // Runs a render into the outputs' write paths, then renames those the report names into place:
 // a failed render leaves every output as it was. Messages name the files the user gave.
 template <class Render>
-RenderReport RenderInto(StagedOutput* preview, StagedOutput* binary, Render&& render) {
+RenderReport RenderInto(RenderRequest& request, const std::vector<RenderOutput>& outputs,
+                        Render&& render) {
+  for (const RenderOutput& output : outputs) request.*output.request = output.staged->WritePath();
   RenderReport report;
   try {
     report = render();
   } catch (Error& error) {
-    for (StagedOutput* output : {preview, binary})
-      if (output)
-        error.ReplaceInDetail(FileAndFolder(output->WritePath()), FileAndFolder(output->Target()));
+    for (const RenderOutput& output : outputs)
+      error.ReplaceInDetail(FileAndFolder(output.staged->WritePath()),
+                            FileAndFolder(output.staged->Target()));
     throw;
   }
-  if (report.preview) {
-    InContext(Writing("preview", preview->Target()), [&] { preview->Commit(); });
-    report.preview = preview->Target();
-  }
-  if (report.binary) {
-    InContext(Writing("binary", binary->Target()), [&] { binary->Commit(); });
-    report.binary = binary->Target();
+  for (const RenderOutput& output : outputs) {
+    if (!(report.*output.report)) continue;
+    InContext(Writing(output.what, output.staged->Target()), [&] { output.staged->Commit(); });
+    report.*output.report = output.staged->Target();
   }
   return report;
 }
@@ -91,6 +103,12 @@ void ReportWav(std::ostream& err, const RenderReport& report) {
       << report.previewSeconds << " s of preview\n";
 }
 
+void ReportTape(std::ostream& err, const std::optional<std::filesystem::path>& file, uint64_t bytes,
+                const RenderReport& report) {
+  if (file)
+    err << file->string() << ": " << bytes << " bytes, " << report.tapeSeconds << " s of song\n";
+}
+
 }  // namespace
 
 int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
@@ -101,27 +119,49 @@ int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
   const bool onePattern = line.Has("--pattern");
   const int pattern = line.IntValue("--pattern", 0);
   auto wavPath = line.Value("--wav");
-  auto binPath = line.Value("--bin");
-  if (!wavPath && !binPath) wavPath = kPreviewFileName;
+  const auto binPath = line.Value("--bin");
+  const auto tzxPath = line.Value("--tzx");
+  const auto tapPath = line.Value("--tap");
+  const auto tapeWavPath = line.Value("--tape-wav");
+  if (!wavPath && !binPath && !tzxPath && !tapPath && !tapeWavPath) wavPath = kPreviewFileName;
+  const TimingProfile& timing = TimingOption(line);
   if (onePattern && (pattern < 0 || pattern >= kPatternCount))
     throw OutOfRange("--pattern", pattern,
                      "0.." + std::to_string(kPatternCount - 1) + ", the patterns of a module");
-  RefuseOutputsOverInputs({wavPath, binPath}, {line.Operands()[0], BankPath(line)});
+  const std::filesystem::path module = line.Operands()[0];
+  RefuseOutputsOverInputs({wavPath, binPath, tzxPath, tapPath, tapeWavPath},
+                          {module, BankPath(line)});
 
   TrackerState state;
   LoadBank(state, line);
-  LoadModule(state.song, line.Operands()[0]);
+  LoadModule(state.song, module);
   if (!onePattern) RefuseStartOutsideOrderList(from, state.song.orderList);
-  const std::unique_ptr<StagedOutput> preview = wavPath ? PreviewOutput(*wavPath) : nullptr;
-  const std::unique_ptr<StagedOutput> binary = binPath ? BinaryOutput(*binPath) : nullptr;
+  std::vector<RenderOutput> outputs;
+  if (wavPath)
+    outputs.push_back(MakeOutput("preview", true, *wavPath, &RenderRequest::preview,
+                                 &RenderReport::preview));
+  if (binPath)
+    outputs.push_back(MakeOutput("binary", false, *binPath, &RenderRequest::binary,
+                                 &RenderReport::binary));
+  if (tzxPath)
+    outputs.push_back(
+        MakeOutput("TZX image", false, *tzxPath, &RenderRequest::tzx, &RenderReport::tzx));
+  if (tapPath)
+    outputs.push_back(
+        MakeOutput("TAP image", false, *tapPath, &RenderRequest::tap, &RenderReport::tap));
+  if (tapeWavPath)
+    outputs.push_back(MakeOutput("tape WAV", true, *tapeWavPath, &RenderRequest::tapeWav,
+                                 &RenderReport::tapeWav));
   RenderRequest request =
       onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
-  if (preview) request.preview = preview->WritePath();
-  if (binary) request.binary = binary->WritePath();
-  const RenderReport report =
-      RenderInto(preview.get(), binary.get(), [&] { return Render(state, request); });
-  if (line.Has("-v") && report.preview) ReportWav(err, report);
-  if (line.Has("-v") && report.binary) err << report.binary->string() << ": compiled\n";
+  request.Timing(timing).Title(module.stem().string());
+  const RenderReport report = RenderInto(request, outputs, [&] { return Render(state, request); });
+  if (!line.Has("-v")) return 0;
+  if (report.preview) ReportWav(err, report);
+  if (report.binary) err << report.binary->string() << ": compiled\n";
+  ReportTape(err, report.tzx, report.tzxBytes, report);
+  ReportTape(err, report.tap, report.tapBytes, report);
+  ReportTape(err, report.tapeWav, report.tapeWavBytes, report);
   return 0;
 }
 
@@ -136,11 +176,16 @@ int RunAudition(const CommandLine& line, std::ostream&, std::ostream& err) {
   if (state.song.tempo < 0 || state.song.tempo > kMaxTempo)
     throw OutOfRange("--tempo", state.song.tempo, "0.." + std::to_string(kMaxTempo));
   const std::string wavPath = line.Value("--wav").value_or(kPreviewFileName);
+  const TimingProfile& timing = TimingOption(line);
   RefuseOutputsOverInputs({wavPath}, {BankPath(line)});
   LoadBank(state, line);
-  const std::unique_ptr<StagedOutput> preview = PreviewOutput(wavPath);
-  const RenderReport report = RenderInto(
-      preview.get(), nullptr, [&] { return AuditionSample(state, sample, preview->WritePath()); });
+  std::vector<RenderOutput> outputs;
+  outputs.push_back(
+      MakeOutput("preview", true, wavPath, &RenderRequest::preview, &RenderReport::preview));
+  RenderRequest request = RenderRequest::OnePattern(kAuditionPattern);
+  const RenderReport report = RenderInto(request, outputs, [&] {
+    return AuditionSample(state, sample, *request.preview, timing);
+  });
   if (line.Has("-v")) ReportWav(err, report);
   return 0;
 }

@@ -1,11 +1,14 @@
-// The pitch of a sample's loop: how often its looped part repeats as the preview plays it,
-// the nearest note in standard pitch, and its strongest harmonic in the analysed band.
+// The pitch of a sample's loop: how often its looped part repeats as the preview plays it at
+// a timing profile, the nearest note in standard pitch, and its strongest harmonic in the
+// analysed band.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "pulse/timing_profile.h"
 
 namespace tonvar {
 
@@ -31,9 +34,11 @@ struct StrongestHarmonic {
 };
 
 struct LoopPitch {
-  int periodBits = 0;     // the shortest period of the looped part
-  int periodSamples = 0;  // its length in preview samples
-  double hz = 0;          // 44100 / periodSamples
+  int periodBits = 0;  // the shortest period of the looped part
+  // Its length in preview samples: exact at the preview's timing, the nearest whole number at
+  // a machine's.
+  int periodSamples = 0;
+  double hz = 0;  // 44100 / periodSamples, or 3500000 / the period's T-states
   NearestNote note;
   // Among the harmonics whose rounded frequency lies in the database's band 1..1023 Hz, the
   // strongest (the lowest of equals); none when all of them cancel.
@@ -42,7 +47,9 @@ struct LoopPitch {
 
 // The looped part is data from loop to its end, read as the mixer reads it ('1' is a 1 bit,
 // any other character a 0 bit). No pitch when it is a single bit value repeated, when data is
-// empty, or when loop lies outside 0..length - 1.
-std::optional<LoopPitch> PitchOfLoop(std::string_view data, int32_t loop);
+// empty, or when loop lies outside 0..length - 1. At a machine's timing the loop is heard as
+// each bit's two pulses of its T-states, and the harmonics are those of that square wave.
+std::optional<LoopPitch> PitchOfLoop(std::string_view data, int32_t loop,
+                                     const TimingProfile& timing = kPreviewTiming);
 
 }  // namespace tonvar

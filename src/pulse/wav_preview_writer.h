@@ -1,4 +1,5 @@
-// Writes a bit stream as the looped-preview WAV: one pulse of 21 or 41 samples per bit.
+// Writes a bit stream as the looped-preview WAV: one pulse per bit, of 21 or 41 samples at the
+// preview's timing, or with its edges at the sample nearest their exact time at a machine's.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "common/output_file.h"
 #include "pulse/preview_wav.h"
 #include "pulse/pulse_format.h"
+#include "pulse/timing_profile.h"
 
 namespace tonvar {
 
@@ -44,7 +46,10 @@ class WavPreviewWriter {
   static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderSize - 8);
 
   explicit WavPreviewWriter(const std::filesystem::path& path = kPreviewFileName,
-                            uint64_t maxDataBytes = kMaxDataBytes);
+                            uint64_t maxDataBytes = kMaxDataBytes)
+      : WavPreviewWriter(path, kPreviewTiming, maxDataBytes) {}
+  WavPreviewWriter(const std::filesystem::path& path, const TimingProfile& timing,
+                   uint64_t maxDataBytes = kMaxDataBytes);
   [[gnu::always_inline]] WavPreviewWriter(WavPreviewWriter&& other) noexcept {
     *this = std::move(other);
   }
@@ -55,6 +60,7 @@ class WavPreviewWriter {
     start_ = std::exchange(other.start_, nullptr);
     next_ = std::exchange(other.next_, nullptr);
     end_ = std::exchange(other.end_, nullptr);
+    timed_ = other.timed_;
     return *this;
   }
   [[gnu::always_inline]] ~WavPreviewWriter() { Drop(); }
@@ -62,7 +68,9 @@ class WavPreviewWriter {
   // A pulse that would take the data past the size limit raises "The preview is too long for
   // a WAV file (more than 4 GiB of sound)" and is not written.
   [[gnu::always_inline]] void Put(bool one) {
-    if (static_cast<size_t>(end_ - next_) < kOnePulseBytes.size()) [[unlikely]]
+    if (timed_) [[unlikely]]
+      PutTimed(*file_, one, start_, next_, end_);
+    else if (static_cast<size_t>(end_ - next_) < kOnePulseBytes.size()) [[unlikely]]
       PutOutOfRoom(one);
     else if (one)
       next_ = Copy(kOnePulseBytes);
@@ -73,10 +81,11 @@ class WavPreviewWriter {
 
  private:
   struct File {
-    explicit File(uint64_t limit) : maxDataBytes(limit) {}
+    File(uint64_t limit, const TimingProfile& timing) : maxDataBytes(limit), pulses(timing) {}
     OutputFile out;
     uint64_t maxDataBytes;
     uint64_t dataBytes = 0;  // handed to the output file
+    PreviewPulses pulses;    // a machine's timing: where the edges of each bit go
   };
 
   template <size_t N>
@@ -92,7 +101,9 @@ class WavPreviewWriter {
   }
   [[gnu::always_inline]] void PutOutOfRoom(bool one) {
     HandOver();
-    const std::span<uint8_t> room = AppendPulse(*file_, one);
+    const std::span<uint8_t> room =
+        AppendPulse(*file_, one ? std::span<const uint8_t>(kOnePulseBytes)
+                                : std::span<const uint8_t>(kZeroPulseBytes));
     start_ = next_ = room.data();
     end_ = room.data() + room.size();
   }
@@ -103,7 +114,10 @@ class WavPreviewWriter {
   }
   // Appends one pulse through the output file, which flushes when its buffer is full, or
   // raises at the size limit; returns the room to write in place after it.
-  [[gnu::cold]] static std::span<uint8_t> AppendPulse(File& file, bool one);
+  [[gnu::cold]] static std::span<uint8_t> AppendPulse(File& file, std::span<const uint8_t> pulse);
+  // A pulse at a machine's timing, whose samples come from the file's pulse edges. Out of line
+  // and given the room by reference: the preview's own timing keeps its registers.
+  static void PutTimed(File& file, bool one, uint8_t*& start, uint8_t*& next, uint8_t*& end);
   static std::span<uint8_t> Room(File& file);
   // Closes a file that was not finished; it keeps what it was handed.
   static void Abandon(File* file) noexcept;
@@ -114,6 +128,7 @@ class WavPreviewWriter {
   uint8_t* start_ = nullptr;
   uint8_t* next_ = nullptr;
   uint8_t* end_ = nullptr;
+  bool timed_ = false;  // edges placed from T-states rather than the fixed pulses
 };
 
 // Writes a bit text as the preview file: '0' as a 0 pulse, any other character as a 1 pulse.

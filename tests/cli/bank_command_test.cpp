@@ -64,6 +64,22 @@ TEST(TonvarBank, TabSeparatedLinesGiveEverySamplesPitch) {
     EXPECT_EQ(lines[i], std::to_string(i) + "\t1\t0\t-\t-\t-");
 }
 
+// At the machine's timing a loop of "01" lasts 855 * 6 T-states: 682.261 Hz, F5 -41 cents;
+// "0001" lasts 855 * 10: 409.357 Hz, G#4 -25.
+TEST(TonvarBank, PitchesFollowTheTiming) {
+  TempDir dir;
+  WriteBank("bank.txt", kBankLines);
+  const Outcome run = Tonvar({"bank", "--samples", "bank.txt", "--tsv", "--timing", "48k"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(lines[1], "1\t2\t0\t682.261\tF5\t-41");
+  EXPECT_EQ(lines[2], "2\t8\t4\t409.357\tG#4\t-25");
+  EXPECT_EQ(lines[3], "3\t0\t5\t-\t-\t-");
+  EXPECT_EQ(Tonvar({"bank", "--samples", "bank.txt", "--tsv", "--timing", "preview"}).out,
+            Tonvar({"bank", "--samples", "bank.txt", "--tsv"}).out);
+}
+
 TEST(TonvarBank, PitchesKeepTheirPointInACommaLocale) {
   TempDir dir;
   WriteBank("samples", kBankLines);

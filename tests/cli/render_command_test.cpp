@@ -21,6 +21,10 @@ using testing::Outcome;
 using testing::TempDir;
 using testing::Tonvar;
 
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
 void WriteBankAndModule(std::vector<int> order) {
   SampleBank bank;
   for (int i = 0; i < kSampleCount; ++i) SetSample(bank, i, i % 2 ? "10" : "0", 0);
@@ -90,11 +94,68 @@ TEST(TonvarRender, UsageErrorsExitTwo) {
                                                {"render", "a", "--from", "x"},
                                                {"render", "a", "--bogus"},
                                                {"fly"},
-                                               {"render", "a", "--from", "1", "--pattern", "2"}}) {
+                                               {"render", "a", "--from", "1", "--pattern", "2"},
+                                               {"render", "a", "--tzx"}}) {
     Outcome run = Tonvar(args);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
   }
+}
+
+// The timing is named as the tracker names it; any other name is refused before a file is
+// read.
+TEST(TonvarRender, TimingTakesPreviewOr48k) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"render", "absent.tnv", "--timing", "48K"},
+        {"audition", "1", "--timing", "fast"},
+        {"bank", "--samples", "absent", "--timing", "128k"}}) {
+    const Outcome run = Tonvar(args);
+    EXPECT_EQ(run.code, 2) << args[0];
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "tonvar: --timing takes preview or 48k, not '" + args.back() + "'");
+  }
+}
+
+// The tape images are written as named, the song's title taken from the module's name; with
+// only tape images named no preview is written.
+TEST(TonvarRender, WritesTheTapeImagesAtTheTimingAndReportsThem) {
+  TempDir dir;
+  WriteBankAndModule({0, 1});
+  Outcome run = Tonvar({"render", "song.tnv", "--timing", "48k", "--tzx", "s.tzx", "--tap", "s.tap",
+                        "--tape-wav", "s.wav", "-v"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+  const std::string tzx = testing::ReadText("s.tzx");
+  EXPECT_EQ(tzx.substr(0, 8), "ZXTape!\x1A");
+  EXPECT_NE(tzx.find("song"), std::string::npos);
+  EXPECT_EQ(testing::ReadText("s.tap").substr(4, 4), "song");
+  for (const char* file : {"s.tzx", "s.tap", "s.wav"})
+    EXPECT_NE(run.err.find(std::string(file) + ": " +
+                           std::to_string(std::filesystem::file_size(file)) + " bytes, "),
+              std::string::npos)
+        << run.err;
+  // Two patterns of one second at tempo 0, the last bit of each running over a little.
+  EXPECT_NE(run.err.find(" bytes, 2.00"), std::string::npos) << run.err;
+}
+
+// Beyond the memory above 32768: no file is written, and the message says how much fits.
+TEST(TonvarRender, ASongTooLongForTheTapIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  WriteBankAndModule({});
+  SongData song;
+  song.tempo = 100;
+  song.orderList.assign(40, 0);
+  SaveModule(song, "long.tnv");
+  const Outcome run = Tonvar({"render", "long.tnv", "--timing", "48k", "--wav", "l.wav", "--bin",
+                              "l.bin", "--tzx", "l.tzx", "--tap", "l.tap"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(FirstLine(run.err).substr(0, 47), "The song is too long for the machine's memory: ");
+  EXPECT_NE(FirstLine(run.err).find(" s of it fit above 32768, and it plays 200."),
+            std::string::npos)
+      << run.err;
+  for (const char* file : {"l.wav", "l.bin", "l.tzx", "l.tap"})
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
 TEST(TonvarAudition, RendersTheSampleAloneAtTheGivenTempo) {
@@ -106,10 +167,11 @@ TEST(TonvarAudition, RendersTheSampleAloneAtTheGivenTempo) {
   run = Tonvar({"audition", "1"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(std::filesystem::file_size("Kobsnd.wav"), 44u + 760u * 42u + 761u * 82u);
-}
-
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
+  // At the machine's timing a 0 bit lasts 1710 T-states: 5 s take 10234 of them, whose sound
+  // ends at T-state 10234 * 1710, sample 220502.
+  run = Tonvar({"audition", "0", "--wav", "m.wav", "--tempo", "100", "--timing", "48k"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(std::filesystem::file_size("m.wav"), 44u + 2u * 220502u);
 }
 
 TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
@@ -134,6 +196,10 @@ TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
                 "Output 'bank-link' is the same file as the input 'samples'"},
            Case{{"audition", "3", "--wav", "bank-link"},
                 "Output 'bank-link' is the same file as the input 'samples'"},
+           Case{{"render", "song.tnv", "--tzx", "ok.tzx", "--tap", "second.tnv"},
+                "Output 'second.tnv' is the same file as the input 'song.tnv'"},
+           Case{{"render", "song.tnv", "--tape-wav", "samples"},
+                "Output 'samples' is the same file as the input 'samples'"},
        }) {
     const Outcome run = Tonvar(c.args);
     EXPECT_EQ(run.code, 1) << c.args.back();
@@ -143,6 +209,7 @@ TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
   EXPECT_TRUE(testing::ReadText("song.tnv") == module) << "the module was overwritten";
   EXPECT_TRUE(testing::ReadText("samples") == bank) << "the bank was overwritten";
   EXPECT_FALSE(std::filesystem::exists("ok.wav"));
+  EXPECT_FALSE(std::filesystem::exists("ok.tzx"));
 }
 
 TEST(TonvarRender, ARefusedArgumentLeavesEarlierOutputsAsTheyWere) {

@@ -117,6 +117,8 @@ class FaultInjection : public ::testing::Test {
         "samples", ReadText(fs::path(TONVAR_SOURCE_DIR) / "data/samples") + "previous run\r\n");
     testing::WriteBytes("out.wav", std::string("previous preview"));
     testing::WriteBytes("out.bin", std::string("previous binary"));
+    testing::WriteBytes("out.tzx", std::string("previous TZX image"));
+    testing::WriteBytes("out.tap", std::string("previous TAP image"));
     if (!withDatabase) return;
     fs::create_directory("db");
     fs::copy(*basePath_ / "base-db", "db", fs::copy_options::recursive);
@@ -150,6 +152,18 @@ std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
        {tonvar, "render", "song.tnv", "--bin", "out.bin"},
        {"out.bin", "song.tnv", "samples"},
        3400},
+      {"render --tzx",
+       {tonvar, "render", "song.tnv", "--tzx", "out.tzx"},
+       {"out.tzx", "song.tnv", "samples"},
+       2457},
+      {"render --tap",
+       {tonvar, "render", "song.tnv", "--tap", "out.tap"},
+       {"out.tap", "song.tnv", "samples"},
+       2622},
+      {"render --tape-wav",
+       {tonvar, "render", "song.tnv", "--tape-wav", "out.wav"},
+       {"out.wav", "song.tnv", "samples"},
+       2846272},
   };
 }
 

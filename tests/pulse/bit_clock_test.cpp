@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
+#include "pulse/timing_profile.h"
 #include "support/clock_reference.h"
 
 namespace tonvar {
@@ -26,12 +28,15 @@ void ExpectSameClock(std::mt19937& random, int oneInEight, long double zeroSecon
 }
 
 // A pattern lasts at most 5 s; every binade on the way is crossed by both kinds of bits, in
-// runs of zeros, runs of ones and mixtures.
+// runs of zeros, runs of ones and mixtures, at the durations of every timing profile.
 TEST(BitClock, GivesTheExtendedAdditionAtEveryBitOfAPattern) {
   std::mt19937 random(7);
-  for (int oneInEight = 0; oneInEight <= 8; ++oneInEight)
-    for (int run = 0; run < 20; ++run)
-      ExpectSameClock(random, oneInEight, kZeroBitSeconds, kOneBitSeconds, 5.2);
+  for (const TimingProfile* timing : TimingProfiles()) {
+    SCOPED_TRACE(std::string(timing->name));
+    for (int oneInEight = 0; oneInEight <= 8; ++oneInEight)
+      for (int run = 0; run < 20; ++run)
+        ExpectSameClock(random, oneInEight, timing->bitSeconds[0], timing->bitSeconds[1], 5.2);
+  }
 }
 
 // With these steps every 80-bit sum in [1, 2) falls halfway between two doubles, where the

@@ -190,5 +190,93 @@ TEST(PitchOfLoop, StrongestHarmonicOfLongLoopsMatchesTheSampleBySampleSum) {
   }
 }
 
+// At the 48K machine's timing a loop is heard as each bit's two pulses of 855 or 1710
+// T-states: its rate is 3.5 MHz over its T-states.
+TEST(PitchOfLoop, AtTheMachinesTimingTheRateIsThatOfItsTStates) {
+  struct Case {
+    const char* data;
+    int32_t loop;
+    int periodBits;
+    int tStates;
+  };
+  const Case cases[] = {{"01", 0, 2, 5130},   {"0101", 0, 2, 5130}, {"110", 1, 2, 5130},
+                        {"0001", 0, 4, 8550}, {"1x1x", 0, 2, 5130}, {"0000000001", 0, 10, 18810}};
+  for (const Case& c : cases) {
+    const auto pitch = PitchOfLoop(c.data, c.loop, k48kTiming);
+    ASSERT_TRUE(pitch) << c.data;
+    const double hz = 3500000.0 / c.tStates;
+    EXPECT_EQ(pitch->periodBits, c.periodBits) << c.data;
+    EXPECT_DOUBLE_EQ(pitch->hz, hz) << c.data;
+    EXPECT_EQ(pitch->periodSamples, static_cast<int>(std::lround(c.tStates * 44100.0 / 3500000)));
+    EXPECT_EQ(pitch->note.name, NearestNoteOf(hz).name) << c.data;
+    EXPECT_EQ(pitch->note.cents, NearestNoteOf(hz).cents) << c.data;
+  }
+  // The same loop sounds lower at the machine's timing than in the preview: 682 Hz, not 711.
+  EXPECT_EQ(PitchOfLoop("01", 0, k48kTiming)->note.name, "F5");
+  EXPECT_EQ(PitchOfLoop("01", 0, k48kTiming)->note.cents, -41);
+  EXPECT_FALSE(PitchOfLoop("1111", 0, k48kTiming));
+}
+
+// The strongest harmonic of the square wave against its Fourier integral taken T-state by
+// T-state (the midpoint of each, far finer than any harmonic in the band).
+TEST(PitchOfLoop, AtTheMachinesTimingTheStrongestHarmonicIsThatOfTheSquareWave) {
+  for (const std::string bits : {"01", "0001", "011010", "1110100100", "0011"}) {
+    std::vector<int> level;
+    for (char bit : bits) {
+      const size_t pulse = bit == '1' ? 1710 : 855;
+      level.insert(level.end(), pulse, 0);
+      level.insert(level.end(), pulse, 2000);
+    }
+    const auto period = static_cast<long double>(level.size());
+    const auto pitch = PitchOfLoop(bits, 0, k48kTiming);
+    ASSERT_TRUE(pitch && pitch->strongest) << bits;
+    int best = 0;
+    long double bestAmp = 0;
+    for (int h = 1; std::nearbyint(h * 3500000.0L / period) <= 1023; ++h) {
+      long double re = 0, im = 0;
+      for (size_t t = 0; t < level.size(); ++t) {
+        if (level[t] == 0) continue;
+        const long double angle = 2 * std::numbers::pi_v<long double> * h * (t + 0.5L) / period;
+        re += level[t] * std::cos(angle);
+        im -= level[t] * std::sin(angle);
+      }
+      const long double amp = 2 * std::sqrt(re * re + im * im) / period;
+      if (amp > bestAmp) best = h, bestAmp = amp;
+    }
+    EXPECT_EQ(pitch->strongest->number, best) << bits;
+    EXPECT_NEAR(pitch->strongest->amp, static_cast<double>(bestAmp), 1e-6 * 2000) << bits;
+    EXPECT_DOUBLE_EQ(pitch->strongest->hz, best * pitch->hz) << bits;
+  }
+}
+
+// Long loops, whose bits are gathered a chunk at a time, against each loud run's integral in
+// closed form, bit by bit in long double.
+TEST(PitchOfLoop, AtTheMachinesTimingLongLoopsMatchTheRunByRunSum) {
+  const long double pi = std::numbers::pi_v<long double>;
+  for (const std::string& bits : {ScrambledLoop(257, 7), ScrambledLoop(1001, 3)}) {
+    const auto pitch = PitchOfLoop(bits, 0, k48kTiming);
+    ASSERT_TRUE(pitch && pitch->strongest && pitch->periodBits == static_cast<int>(bits.size()));
+    long double period = 0;
+    for (char bit : bits) period += bit == '1' ? 3420 : 1710;
+    int best = 0;
+    long double bestAmp = 0;
+    for (int h = 1; std::nearbyint(h * 3500000.0L / period) <= 1023; ++h) {
+      const long double omega = 2 * pi * h / period;
+      long double re = 0, im = 0, at = 0;
+      for (char bit : bits) {
+        const long double pulse = bit == '1' ? 1710 : 855;
+        // The integral of e^(-i omega t) from at + pulse to at + 2 pulse, times omega.
+        re += std::sin(omega * (at + 2 * pulse)) - std::sin(omega * (at + pulse));
+        im += std::cos(omega * (at + 2 * pulse)) - std::cos(omega * (at + pulse));
+        at += 2 * pulse;
+      }
+      const long double amp = 2000 * std::sqrt(re * re + im * im) / (pi * h);
+      if (amp > bestAmp) best = h, bestAmp = amp;
+    }
+    EXPECT_EQ(pitch->strongest->number, best) << bits.size();
+    EXPECT_NEAR(pitch->strongest->amp, static_cast<double>(bestAmp), 1e-9) << bits.size();
+  }
+}
+
 }  // namespace
 }  // namespace tonvar

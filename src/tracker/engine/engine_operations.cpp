@@ -1,10 +1,16 @@
 #include "tracker/engine/engine_operations.h"
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "pulse/pulse_format.h"
 #include "pulse/wav_preview_writer.h"
+#include "tracker/sinks/image_file.h"
+#include "tracker/sinks/packed_bits.h"
+#include "tracker/sinks/tap_image.h"
+#include "tracker/sinks/tape_signal.h"
+#include "tracker/sinks/tzx_image.h"
 
 namespace tonvar {
 
@@ -15,10 +21,11 @@ namespace {
 // which keeps what it wrote.
 template <class Writer>
 void RenderPatterns(TrackerState& state, Writer& writer, std::span<const int> patterns,
-                    RenderTally* tally, ChannelMask audible = kAllChannels) {
+                    RenderTally* tally, const TimingProfile& timing,
+                    ChannelMask audible = kAllChannels) {
   ResetChannels(state.channels);
   for (int pattern : patterns)
-    RenderPattern(state.song, state.bank, state.channels, writer, pattern, tally, audible);
+    RenderPattern(state.song, state.bank, state.channels, writer, pattern, tally, audible, timing);
   writer.Close();
 }
 
@@ -39,26 +46,20 @@ std::optional<Playlist> PlaylistOf(const TrackerState& state, const RenderReques
   return list;
 }
 
-constexpr uint64_t kZeroSamples = kZeroPulse.Samples();
-constexpr uint64_t kExtraOneSamples = kOnePulse.Samples() - kZeroPulse.Samples();
-
-uint64_t PreviewSamples(uint64_t bits, uint64_t oneBits) {
-  return bits * kZeroSamples + oneBits * kExtraOneSamples;
-}
-
 void FillReport(RenderReport& report, const Playlist& list, const std::vector<RowMark>& marks,
-                const RenderTally& tally) {
+                const RenderTally& tally, const TimingProfile& timing) {
   report.bits = tally.bits;
   report.oneBits = tally.oneBits;
   const uint64_t zeroBits = tally.bits - tally.oneBits;
   report.seconds =
-      static_cast<double>(zeroBits * kZeroBitTicks + tally.oneBits * kOneBitTicks) / kSampleRate;
+      static_cast<double>(static_cast<long double>(zeroBits) * timing.bitSeconds[0] +
+                          static_cast<long double>(tally.oneBits) * timing.bitSeconds[1]);
   report.rows.reserve(marks.size());
   for (size_t i = 0; i < marks.size(); ++i) {
     const RowMark& mark = marks[i];
     const int entry =
         list.firstEntry < 0 ? -1 : list.firstEntry + static_cast<int>(i / kRowsPerPattern);
-    const uint64_t sample = PreviewSamples(mark.bit, mark.oneBits);
+    const uint64_t sample = PreviewSampleOfBit(timing, mark.bit, mark.oneBits);
     report.rows.push_back({entry, mark.pattern, mark.row, mark.bit, sample,
                            kWavHeaderSize + 2 * sample, mark.bit / 8});
   }
@@ -83,15 +84,58 @@ std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks)
          ", row " + std::to_string(mark.row) + ".";
 }
 
-// The preview, then the binary, of one playlist. The report's bits and rows follow the preview
-// when there is one; a preview with silent channels has bits of its own, so the binary counts
-// its bytes and its rows' bytes itself.
+// The tape images of a playlist's bits, each made in memory before any is written, so that a
+// song the TAP cannot hold leaves every file as it was. named is the file the render is
+// called after.
+void WriteTapeImages(const RenderRequest& request, const PackedBits& bits,
+                     const std::filesystem::path& named, RenderReport& report) {
+  std::vector<uint8_t> tzx, tap;
+  InContext("Making the tape image " + FileAndFolder(named) + ".", [&] {
+    if (request.tzx) tzx = TzxImage(bits, request.timing, request.title);
+    if (request.tap || request.tapeWav) tap = TapImage(bits, request.timing, request.title);
+  });
+  auto writing = [](const char* output, const std::filesystem::path& file) {
+    return std::string("Writing the ") + output + " " + FileAndFolder(file) + ".";
+  };
+  if (request.tzx) {
+    InContext(writing("TZX image", *request.tzx), [&] { WriteImageFile(*request.tzx, tzx); });
+    report.tzx = request.tzx;
+    report.tzxBytes = tzx.size();
+  }
+  if (request.tap) {
+    InContext(writing("TAP image", *request.tap), [&] { WriteImageFile(*request.tap, tap); });
+    report.tap = request.tap;
+    report.tapBytes = tap.size();
+  }
+  if (request.tapeWav) {
+    InContext(writing("tape WAV", *request.tapeWav), [&] { WriteTapeWav(*request.tapeWav, tap); });
+    report.tapeWav = request.tapeWav;
+    report.tapeWavBytes = std::filesystem::file_size(*request.tapeWav);
+  }
+  report.tapeSeconds = static_cast<double>(TapeTStates(request.timing, bits.count, bits.oneBits)) /
+                       static_cast<double>(kTStatesPerSecond);
+}
+
+// The tape images, then the preview, then the binary, of one playlist, each rendered from the
+// channels as they stood before the request. The report's bits and rows follow the preview
+// when there is one, else the binary, else the tape; a preview with silent channels has bits
+// of its own, so the binary counts its bytes and its rows' bytes itself.
 void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Playlist& list,
                     std::vector<RowMark>& marks, RenderReport& report) {
   const ChannelSet before = state.channels;
+  const TimingProfile& timing = request.timing;
+  // The report's tally, and the others' when the report follows another pass.
   RenderTally tally{0, 0, &marks};
+  std::vector<RowMark> tapeMarks;
+  RenderTally tapeTally{0, 0, &tapeMarks};
   std::vector<RowMark> binaryMarks;
   RenderTally binaryTally{0, 0, &binaryMarks};
+  bool rendered = false;
+  auto startPass = [&](RenderTally& counts) -> RenderTally& {
+    if (std::exchange(rendered, true)) state.channels = before;
+    if (&counts != &tally) counts.rows->reserve(marks.capacity());
+    return counts;
+  };
   auto pass = [&](const char* output, const std::filesystem::path& file, const RenderTally& counts,
                   auto render) {
     try {
@@ -102,31 +146,42 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
       throw;
     }
   };
-  if (request.preview) {
-    pass("preview", *request.preview, tally, [&] {
-      WavPreviewWriter wav(*request.preview);
-      RenderPatterns(state, wav, list.patterns, &tally, request.previewAudible);
+  if (request.WantsTape()) {
+    RenderTally& counts = startPass(request.preview || request.binary ? tapeTally : tally);
+    // The render is named after the first tape file; they all take the same bits.
+    const std::filesystem::path& named = request.tzx   ? *request.tzx
+                                         : request.tap ? *request.tap
+                                                       : *request.tapeWav;
+    PackedBits bits;
+    pass("tape image", named, counts, [&] {
+      BitCollector collector;
+      RenderPatterns(state, collector, list.patterns, &counts, timing);
+      bits = collector.Take();
     });
-    const uint64_t samples = PreviewSamples(tally.bits, tally.oneBits);
+    WriteTapeImages(request, bits, named, report);
+  }
+  if (request.preview) {
+    startPass(tally);
+    pass("preview", *request.preview, tally, [&] {
+      WavPreviewWriter wav(*request.preview, timing);
+      RenderPatterns(state, wav, list.patterns, &tally, timing, request.previewAudible);
+    });
+    const uint64_t samples = PreviewSampleOfBit(timing, tally.bits, tally.oneBits);
     report.preview = request.preview;
     report.previewBytes = kWavHeaderSize + 2 * samples;
     report.previewSeconds = static_cast<double>(samples) / kSampleRate;
   }
   if (request.binary) {
-    if (request.preview) {
-      state.channels = before;
-      binaryMarks.reserve(marks.capacity());
-    }
-    RenderTally& counts = request.preview ? binaryTally : tally;
+    RenderTally& counts = startPass(request.preview ? binaryTally : tally);
     pass("binary", *request.binary, counts, [&] {
       TapeBinaryWriter tape(*request.binary);
-      RenderPatterns(state, tape, list.patterns, &counts);
+      RenderPatterns(state, tape, list.patterns, &counts, timing);
     });
     report.binary = request.binary;
     // Whole bytes only reach the file.
     report.binaryBytes = (counts.bits + TapeBinaryWriter::kTailZeroBits) / 8;
   }
-  FillReport(report, list, marks, tally);
+  FillReport(report, list, marks, tally, timing);
   for (size_t i = 0; i < binaryMarks.size(); ++i)
     report.rows[i].binaryByte = binaryMarks[i].bit / 8;
 }
@@ -145,20 +200,24 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
 }
 
 RenderReport PlayPattern(TrackerState& state, int pattern, const std::filesystem::path& preview,
-                         ChannelMask audible) {
-  return Render(state, RenderRequest::OnePattern(pattern).Preview(preview).Audible(audible));
+                         ChannelMask audible, const TimingProfile& timing) {
+  return Render(
+      state, RenderRequest::OnePattern(pattern).Preview(preview).Audible(audible).Timing(timing));
 }
 
 RenderReport PlaySong(TrackerState& state, int start, const std::filesystem::path& preview,
-                      ChannelMask audible) {
-  return Render(state, RenderRequest::OrderList(start).Preview(preview).Audible(audible));
+                      ChannelMask audible, const TimingProfile& timing) {
+  return Render(state,
+                RenderRequest::OrderList(start).Preview(preview).Audible(audible).Timing(timing));
 }
 
-RenderReport MakeBinary(TrackerState& state, int start, const std::filesystem::path& binary) {
-  return Render(state, RenderRequest::OrderList(start).Binary(binary));
+RenderReport MakeBinary(TrackerState& state, int start, const std::filesystem::path& binary,
+                        const TimingProfile& timing) {
+  return Render(state, RenderRequest::OrderList(start).Binary(binary).Timing(timing));
 }
 
-RenderReport AuditionSample(TrackerState& state, int sample, const std::filesystem::path& preview) {
+RenderReport AuditionSample(TrackerState& state, int sample, const std::filesystem::path& preview,
+                            const TimingProfile& timing) {
   if (sample < 0 || sample >= kSampleCount) throw RangeError();
   PatternStore& cells = state.song.patterns;
   for (int row = 0; row < kRowsPerPattern; ++row) {
@@ -166,7 +225,7 @@ RenderReport AuditionSample(TrackerState& state, int sample, const std::filesyst
     for (int block = 1; block < kChannelCount; ++block)
       cells.Cell(kAuditionPattern, block, row) = 0;
   }
-  return PlayPattern(state, kAuditionPattern, preview);
+  return PlayPattern(state, kAuditionPattern, preview, kAllChannels, timing);
 }
 
 }  // namespace tonvar

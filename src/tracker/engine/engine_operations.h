@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pulse/preview_wav.h"
+#include "pulse/timing_profile.h"
 #include "tracker/engine/channel_mixer.h"
 #include "tracker/engine/renderer.h"
 #include "tracker/sinks/tape_binary_writer.h"
@@ -36,18 +38,38 @@ struct RenderRequest {
   // each is rendered from the channels as they stood before the request.
   std::optional<std::filesystem::path> preview;
   std::optional<std::filesystem::path> binary;
-  // The channels heard in the preview; the binary always holds all four.
+  // The channels heard in the preview; the binary and the tape images always hold all four.
   ChannelMask previewAudible = kAllChannels;
+  // How long the clock counts each bit and how the preview and the tape images sound it.
+  TimingProfile timing = kPreviewTiming;
+  // The tape images, which hold the binary's bits: a TZX image, a TAP image that plays them
+  // on the machine, and that TAP's tape signal as a WAV. A song too long for the TAP's memory
+  // is refused before any output is written.
+  std::optional<std::filesystem::path> tzx;
+  std::optional<std::filesystem::path> tap;
+  std::optional<std::filesystem::path> tapeWav;
+  std::string title = "untitled";  // the song's name in the tape images
 
   static RenderRequest OnePattern(int pattern) {
-    return {Range::Pattern, pattern, 0, {}, {}, kAllChannels};
+    RenderRequest request;
+    request.pattern = pattern;
+    return request;
   }
   static RenderRequest OrderList(int start) {
-    return {Range::OrderList, 0, start, {}, {}, kAllChannels};
+    RenderRequest request;
+    request.range = Range::OrderList;
+    request.start = start;
+    return request;
   }
   RenderRequest& Preview(std::filesystem::path path) { return preview = std::move(path), *this; }
   RenderRequest& Binary(std::filesystem::path path) { return binary = std::move(path), *this; }
   RenderRequest& Audible(ChannelMask mask) { return previewAudible = mask, *this; }
+  RenderRequest& Timing(const TimingProfile& profile) { return timing = profile, *this; }
+  RenderRequest& Tzx(std::filesystem::path path) { return tzx = std::move(path), *this; }
+  RenderRequest& Tap(std::filesystem::path path) { return tap = std::move(path), *this; }
+  RenderRequest& TapeWav(std::filesystem::path path) { return tapeWav = std::move(path), *this; }
+  RenderRequest& Title(std::string name) { return title = std::move(name), *this; }
+  bool WantsTape() const { return tzx || tap || tapeWav; }
 };
 
 // Where one row starts in each output.
@@ -65,12 +87,20 @@ struct RowStart {
 struct RenderReport {
   uint64_t bits = 0;  // the bits rendered, without the zeros that close the binary
   uint64_t oneBits = 0;
-  double seconds = 0;         // the bits at the renderer's timing: 19/44100 s a 0, 39 a 1
+  double seconds = 0;         // the bits as the clock counts them at the request's timing
   double previewSeconds = 0;  // the length of the preview's sound
   uint64_t previewBytes = 0;  // the preview file's size, header included
   uint64_t binaryBytes = 0;   // the binary's size
+  // How long the tape images play the song: its pulses at the timing's T-states.
+  double tapeSeconds = 0;
+  uint64_t tzxBytes = 0;  // the sizes of the tape images written
+  uint64_t tapBytes = 0;
+  uint64_t tapeWavBytes = 0;
   std::optional<std::filesystem::path> preview;  // the files written
   std::optional<std::filesystem::path> binary;
+  std::optional<std::filesystem::path> tzx;
+  std::optional<std::filesystem::path> tap;
+  std::optional<std::filesystem::path> tapeWav;
   std::vector<RowStart> rows;  // one per row rendered, in order
 };
 
@@ -80,15 +110,19 @@ RenderReport Render(TrackerState& state, const RenderRequest& request);
 
 RenderReport PlayPattern(TrackerState& state, int pattern,
                          const std::filesystem::path& preview = kPreviewFileName,
-                         ChannelMask audible = kAllChannels);
+                         ChannelMask audible = kAllChannels,
+                         const TimingProfile& timing = kPreviewTiming);
 // Render the order list from entry start to its end. An empty order list touches no file.
 RenderReport PlaySong(TrackerState& state, int start,
                       const std::filesystem::path& preview = kPreviewFileName,
-                      ChannelMask audible = kAllChannels);
+                      ChannelMask audible = kAllChannels,
+                      const TimingProfile& timing = kPreviewTiming);
 RenderReport MakeBinary(TrackerState& state, int start,
-                        const std::filesystem::path& binary = kTapeFileName);
+                        const std::filesystem::path& binary = kTapeFileName,
+                        const TimingProfile& timing = kPreviewTiming);
 // Fills channel 1 of the audition pattern with sample s, clears channels 2..4, renders it.
 RenderReport AuditionSample(TrackerState& state, int sample,
-                            const std::filesystem::path& preview = kPreviewFileName);
+                            const std::filesystem::path& preview = kPreviewFileName,
+                            const TimingProfile& timing = kPreviewTiming);
 
 }  // namespace tonvar

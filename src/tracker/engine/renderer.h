@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pulse/bit_clock.h"
+#include "pulse/timing_profile.h"
 #include "tracker/engine/channel_mixer.h"
 #include "tracker/engine/stretch_mixer.h"
 #include "tracker/song/song_data.h"
@@ -44,13 +45,14 @@ concept BitWriter = std::movable<Writer> && requires(Writer& writer, bool one) {
 
 // Emits pattern p (0..100) into the writer. A row ends with the first bit that carries the
 // pattern's clock to or past the row's end, so the number of bits depends on the music; each
-// pattern's clock starts from 0. On an error the writer is back with what it took, and the
-// channels stay where the mixing of every bit so far left them, the bit the writer failed on
-// included.
+// pattern's clock starts from 0 and counts each bit as the timing says. On an error the writer is
+// back with what it took, and the channels stay where the mixing of every bit so far left them, the
+// bit the writer failed on included.
 template <BitWriter Writer>
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
                    Writer& writer, int pattern, RenderTally* tally = nullptr,
-                   ChannelMask audible = kAllChannels);
+                   ChannelMask audible = kAllChannels,
+                   const TimingProfile& timing = kPreviewTiming);
 
 namespace rendering {
 
@@ -106,7 +108,8 @@ template <class Writer>
 
 template <BitWriter Writer>
 void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& channels,
-                   Writer& owner, int pattern, RenderTally* tally, ChannelMask audible) {
+                   Writer& owner, int pattern, RenderTally* tally, ChannelMask audible,
+                   const TimingProfile& timing) {
   using namespace rendering;
   if (pattern < 0 || pattern >= kPatternCount) throw RangeError();
   RenderTally scratch;
@@ -115,7 +118,7 @@ void RenderPattern(const SongData& song, const SampleBank& bank, ChannelSet& cha
   // would be read back from memory after every byte the writer stores.
   Writer writer(std::move(owner));
   try {
-    BitClock clock;
+    BitClock clock(timing.bitSeconds);
     BitCounts counts{marks.bits, marks.oneBits};
     const double rowDuration = RowDuration(song.tempo);
     SampleBits bits(bank, audible);

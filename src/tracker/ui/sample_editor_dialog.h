@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "pulse/timing_profile.h"
 #include "tracker/song/sample_bank.h"
 
 class QLabel;
@@ -29,6 +30,9 @@ class SampleEditorDialog : public QDialog {
   // The bits as a sample holds them: a line break is CR LF, so it counts as two.
   std::string BitsText() const;
 
+  // The timing the pitch line gives the pitch at: the song window's.
+  void SetTiming(const TimingProfile& timing);
+
   QPlainTextEdit* bitsEdit;
   QLabel* lengthLabel;
   QLineEdit* loopEdit;
@@ -51,6 +55,7 @@ class SampleEditorDialog : public QDialog {
   void FitLengthLabel();
 
   SmpRec accepted_;
+  TimingProfile timing_ = kPreviewTiming;
 };
 
 }  // namespace tonvar::tracker

@@ -40,8 +40,13 @@ void SampleEditorDialog::CreatePitchLine() {
 
 void SampleEditorDialog::ShowPitch() {
   const std::optional<int32_t> loop = TypedLoop(loopEdit->text().toStdString());
-  pitchLabel->setText(loop ? PitchText(BitsText(), *loop)
+  pitchLabel->setText(loop ? PitchText(BitsText(), *loop, timing_)
                            : QStringLiteral("Pitch: none (the loop is not a number)"));
+}
+
+void SampleEditorDialog::SetTiming(const TimingProfile& timing) {
+  timing_ = timing;
+  ShowPitch();
 }
 
 // The fonts here are wider than the form's: the label takes the width its text needs, from

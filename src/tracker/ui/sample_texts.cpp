@@ -13,8 +13,8 @@ QString RowsPerSecondText(int tempo) {
   return QStringLiteral("%1 rows a second").arg(1 / RowDuration(tempo), 0, 'f', 1);
 }
 
-QString PitchText(std::string_view data, int32_t loop) {
-  const std::optional<LoopPitch> pitch = PitchOfLoop(data, loop);
+QString PitchText(std::string_view data, int32_t loop, const TimingProfile& timing) {
+  const std::optional<LoopPitch> pitch = PitchOfLoop(data, loop, timing);
   if (data.empty()) return QStringLiteral("Pitch: none (no bits)");
   if (loop < 0 || static_cast<size_t>(loop) >= data.size())
     return QStringLiteral("Pitch: none (the loop lies outside 0..%1)").arg(data.size() - 1);
@@ -30,7 +30,7 @@ QString PitchText(std::string_view data, int32_t loop) {
                     .arg(pitch->strongest->hz, 0, 'f', 0);
 }
 
-QString SampleTip(const SampleBank& bank, int sample) {
+QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing) {
   if (sample < 0 || sample >= kSampleCount)
     return QStringLiteral("Sample %1: not in the bank (0..47)").arg(sample);
   const SmpRec& s = bank[sample];
@@ -42,7 +42,7 @@ QString SampleTip(const SampleBank& bank, int sample) {
   return QStringLiteral("Sample %1: %2 bits, %3\n%4")
       .arg(sample)
       .arg(s.Data.size())
-      .arg(loop, PitchText(s.Data, s.Loop));
+      .arg(loop, PitchText(s.Data, s.Loop, timing));
 }
 
 }  // namespace tonvar::tracker

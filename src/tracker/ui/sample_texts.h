@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pulse/timing_profile.h"
 #include "tracker/song/sample_bank.h"
 
 namespace tonvar::tracker {
@@ -15,11 +16,12 @@ QString RowLengthText(int tempo);
 // "64.0 rows a second" at this tempo.
 QString RowsPerSecondText(int tempo);
 
-// The pitch of a loop: "Pitch: 1470.0 Hz, F#6 +8 cents; strongest harmonic 1 (1470 Hz)", or
-// why it has none.
-QString PitchText(std::string_view data, int32_t loop);
+// The pitch of a loop as the timing plays it: "Pitch: 1470.0 Hz, F#6 +8 cents; strongest
+// harmonic 1 (1470 Hz)", or why it has none.
+QString PitchText(std::string_view data, int32_t loop,
+                  const TimingProfile& timing = kPreviewTiming);
 
 // Number, length in bits, loop and pitch of a sample; a value outside the bank says so.
-QString SampleTip(const SampleBank& bank, int sample);
+QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing = kPreviewTiming);
 
 }  // namespace tonvar::tracker

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/file_access.h"
 #include "common/ui/file_watch.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
@@ -48,7 +49,7 @@ std::optional<QString> DroppedModule(const QMimeData* data) {
 }  // namespace
 
 TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
-                             SaveQuestion* question)
+                             SaveQuestion* question, ExportQuestion* exporter)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -62,6 +63,8 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   names_ = names ? names : dialogNames_.get();
   boxQuestion_ = std::make_unique<MessageBoxQuestion>(this);
   question_ = question ? question : boxQuestion_.get();
+  dialogExport_ = std::make_unique<DialogExportQuestion>(exportDialog);
+  exporter_ = exporter ? exporter : dialogExport_.get();
   setAcceptDrops(true);
   ConnectHandlers();
   CreateViewControls();
@@ -149,10 +152,21 @@ void TrackerWindow::CreateControls() {
   playSongButton =
       button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
 
-  statusLine = Place(new QLabel(this), "StatusLine", {128, 432, 530, 17});
+  statusLine = Place(new QLabel(this), "StatusLine", {128, 432, 404, 17});
+  timingLabel =
+      Place(new QLabel(QStringLiteral("Timing"), this), "TimingLabel", {536, 432, 40, 17});
+  timingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  timingBox = Place(new QComboBox(this), "TimingBox", {580, 430, 78, 21},
+                    "The timing the previews, make, Export and the pitches follow: the "
+                    "preview's, or the 48K machine's tape timing");
+  for (const TimingProfile* timing : TimingProfiles())
+    timingBox->addItem(
+        QString::fromUtf8(timing->name.data(), static_cast<qsizetype>(timing->name.size())));
+  exportButton = button("ExportButton", QStringLiteral("Export…"), {120, 400, 57, 17},
+                        "Write the song as a tape image: TZX, TAP or tape WAV (Ctrl+E)");
 
   // The pattern view first: it is where the keyboard edits.
-  const std::array<QWidget*, 22> tabOrder = {Strip(1),
+  const std::array<QWidget*, 24> tabOrder = {Strip(1),
                                              patternSelector,
                                              loadButton,
                                              saveButton,
@@ -170,14 +184,17 @@ void TrackerWindow::CreateControls() {
                                              addButton,
                                              deleteButton,
                                              makeButton,
+                                             exportButton,
                                              copyPatternButton,
                                              pastePatternButton,
                                              clearPatternButton,
-                                             playSongButton};
+                                             playSongButton,
+                                             timingBox};
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   openDialog = ModuleDialog(this, "od", false);
   saveDialog = ModuleDialog(this, "sd", true);
+  exportDialog = new ExportDialog(this);
 }
 
 void TrackerWindow::Handle(const std::function<void()>& action) {
@@ -238,6 +255,7 @@ void TrackerWindow::ConnectHandlers() {
       {addButton, &TrackerWindow::OnAddClicked},
       {deleteButton, &TrackerWindow::OnDeleteClicked},
       {makeButton, &TrackerWindow::OnMakeClicked},
+      {exportButton, &TrackerWindow::OnExportClicked},
       {copyPatternButton, &TrackerWindow::OnCopyPatternClicked},
       {pastePatternButton, &TrackerWindow::OnPastePatternClicked},
       {clearPatternButton, &TrackerWindow::OnClearPatternClicked},
@@ -253,6 +271,7 @@ void TrackerWindow::ConnectHandlers() {
   };
   for (auto [event, handler] : listEvents)
     connect(orderListBox, event, this, [this, handler] { Handle([&] { (this->*handler)(); }); });
+  connect(timingBox, &QComboBox::activated, this, [this] { Handle([this] { OnTimingChosen(); }); });
   connect(orderListBox, &OrderListBox::MousePressed, this,
           [this] { Handle([this] { OnOrderListPressed(); }); });
   connect(orderListBox, &OrderListBox::MouseReleased, this,
@@ -268,6 +287,7 @@ void TrackerWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &TrackerWindow::SaveToModuleFile},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TrackerWindow::OnSaveClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_O), &TrackerWindow::OnLoadClicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), &TrackerWindow::OnExportClicked},
   };
   for (auto [key, handler] : keys) {
     auto* shortcut = new QShortcut(key, this);
@@ -451,7 +471,8 @@ void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
     // The render rewrites the file that may be playing.
     player_.Stop();
     document_.NeedBank();
-    const RenderReport report = AuditionSample(document_.State(), editing_.currentSample);
+    const RenderReport report =
+        AuditionSample(document_.State(), editing_.currentSample, kPreviewFileName, timing_);
     // Stopping a sound lets pending events through: a quick tap's release may already have
     // come, and then the sound is over before it started.
     if (paletteHeld_) StartPreview(report);
@@ -545,8 +566,8 @@ void TrackerWindow::OnPlayPatternClicked() {
   player_.Stop();
   if (!transport_.playingPattern) return;
   document_.NeedBank();
-  StartPreview(
-      PlayPattern(document_.State(), editing_.currentPattern, kPreviewFileName, mutes_.Audible()));
+  StartPreview(PlayPattern(document_.State(), editing_.currentPattern, kPreviewFileName,
+                           mutes_.Audible(), timing_));
 }
 
 void TrackerWindow::OnPlaySongClicked() {
@@ -556,7 +577,8 @@ void TrackerWindow::OnPlaySongClicked() {
   player_.Stop();
   if (!transport_.playingSong) return;
   document_.NeedBank();
-  StartPreview(PlaySong(document_.State(), StartEntry(), kPreviewFileName, mutes_.Audible()));
+  StartPreview(
+      PlaySong(document_.State(), StartEntry(), kPreviewFileName, mutes_.Audible(), timing_));
 }
 
 void TrackerWindow::StartOrStopSong() {
@@ -577,13 +599,60 @@ void TrackerWindow::OnMakeClicked() {
   if (document_.Song().orderList.empty()) return;
   document_.NeedBank();
   const int start = StartEntry();
-  const RenderReport report = MakeBinary(document_.State(), start);
+  const RenderReport report = MakeBinary(document_.State(), start, kTapeFileName, timing_);
   // A binary made from a later entry is shorter than the song: say so.
   const QString from = start > 0 ? QStringLiteral(" from entry %1").arg(start + 1) : QString();
   if (report.binary)
     Notify(QStringLiteral("make wrote %1 bytes to %2%3.")
                .arg(report.binaryBytes)
                .arg(QString::fromStdString(FileAndFolder(*report.binary)), from));
+}
+
+void TrackerWindow::OnExportClicked() {
+  if (document_.Song().orderList.empty()) {
+    Notify(QStringLiteral("The order list is empty: there is no song to export."));
+    return;
+  }
+  const std::optional<ExportChoice> choice =
+      exporter_->AskExport(document_.ModuleFile(), timingBox->currentText());
+  if (!choice) return;
+  const std::filesystem::path file = LocalPath(choice->path);
+  std::vector<std::filesystem::path> inputs = {kSamplesFileName};
+  if (!document_.ModuleFile().empty()) inputs.push_back(document_.ModuleFile());
+  RefuseOutputsOverInputs(std::span(&file, 1), inputs);
+  document_.NeedBank();
+  RenderRequest request = RenderRequest::OrderList(StartEntry()).Timing(timing_);
+  request.Title(std::filesystem::path(document_.Name()).stem().string());
+  switch (choice->kind) {
+    case TapeExport::kTzx:
+      request.Tzx(file);
+      break;
+    case TapeExport::kTap:
+      request.Tap(file);
+      break;
+    case TapeExport::kTapeWav:
+      request.TapeWav(file);
+      break;
+  }
+  const RenderReport report = Render(document_.State(), request);
+  const uint64_t bytes = report.tzxBytes + report.tapBytes + report.tapeWavBytes;
+  // The song's length first: the folder may run past the end of the line.
+  Notify(QStringLiteral("Export: the song plays %1 s at %2; %3 bytes to %4.")
+             .arg(report.tapeSeconds, 0, 'f', 1)
+             .arg(timingBox->currentText())
+             .arg(bytes)
+             .arg(QString::fromStdString(FileAndFolder(file))));
+}
+
+void TrackerWindow::OnTimingChosen() {
+  timing_ = *TimingProfiles()[static_cast<size_t>(timingBox->currentIndex())];
+  sampleEditor_->SetTiming(timing_);
+  Notify(timing_.fixedPreviewPulses
+             ? QStringLiteral("Timing preview: bits of 21 and 41 samples, as always.")
+             : QStringLiteral("Timing %1: the 48K machine's, bits of 2 x %2 and 2 x %3 T-states.")
+                   .arg(timingBox->currentText())
+                   .arg(timing_.pulseTStates[0])
+                   .arg(timing_.pulseTStates[1]));
 }
 
 // Without sound the preview file is still written; that is said once, without a box.

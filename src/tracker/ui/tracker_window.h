@@ -14,9 +14,11 @@
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
+#include "pulse/timing_profile.h"
 #include "tracker/document/tracker_document.h"
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/editing_state.h"
+#include "tracker/ui/export_dialog.h"
 #include "tracker/ui/file_questions.h"
 #include "tracker/ui/window_controls.h"
 
@@ -39,9 +41,9 @@ class TrackerWindow : public QWidget {
 
  public:
   // Without names the window asks through openDialog and saveDialog, without question in a
-  // message box.
+  // message box, without exporter in exportDialog.
   explicit TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names = nullptr,
-                         SaveQuestion* question = nullptr);
+                         SaveQuestion* question = nullptr, ExportQuestion* exporter = nullptr);
   ~TrackerWindow() override;
 
   TrackerDocument& Document() { return document_; }
@@ -82,6 +84,13 @@ class TrackerWindow : public QWidget {
   QLabel* statusLine;
   QFileDialog* openDialog;
   QFileDialog* saveDialog;
+  // Beside the form's controls: "Export…", and at the end of the status line the timing
+  // every render of the window follows.
+  QPushButton* exportButton = nullptr;
+  QLabel* timingLabel = nullptr;
+  QComboBox* timingBox = nullptr;
+  ExportDialog* exportDialog = nullptr;
+  const TimingProfile& Timing() const { return timing_; }
 
   // Beside the form's controls: the row length, and the channel numbers that mute and solo.
   QLabel* tempoLabel = nullptr;
@@ -146,6 +155,9 @@ class TrackerWindow : public QWidget {
   void OnPlayPatternClicked();
   void OnPlaySongClicked();
   void OnMakeClicked();
+  // "Export…" and Ctrl+E: the image and the file asked for, the order list from StartEntry.
+  void OnExportClicked();
+  void OnTimingChosen();
   // Space: stops the pattern playing, else starts or stops the song.
   void StartOrStopSong();
   void ShowTransport();
@@ -217,6 +229,11 @@ class TrackerWindow : public QWidget {
   ModuleFileNames* names_ = nullptr;
   std::unique_ptr<SaveQuestion> boxQuestion_;
   SaveQuestion* question_ = nullptr;
+  std::unique_ptr<ExportQuestion> dialogExport_;
+  ExportQuestion* exporter_ = nullptr;
+  // Not saved with the module, whose file has no room for it: a new window starts at the
+  // preview's timing.
+  TimingProfile timing_ = kPreviewTiming;
   SampleEditorDialog* sampleEditor_ = nullptr;
   bool activated_ = false;
   QString startModule_;

@@ -7,8 +7,13 @@
 #include <span>
 
 #include "common/byte_order.h"
+#include "pulse/wav_preview_writer.h"
 #include "support/pulse_decoding.h"
 #include "support/temp_dir.h"
+#include "tracker/sinks/packed_bits.h"
+#include "tracker/sinks/tap_image.h"
+#include "tracker/sinks/tape_signal.h"
+#include "tracker/sinks/tzx_image.h"
 
 namespace tonvar {
 namespace {
@@ -174,6 +179,12 @@ TEST(Render, AnErrorNamesTheFileTheEntryThePatternAndTheRow) {
   std::filesystem::create_directory("out.wav");
   EXPECT_EQ(detail([&] { PlayPattern(*state, 0, "out.wav"); }),
             "File access denied / Writing the preview \"out.wav\" in the folder " + folder + ".");
+  std::filesystem::create_directory("out.tzx");
+  EXPECT_EQ(detail([&] { Render(*state, RenderRequest::OnePattern(0).Tzx("out.tzx")); }),
+            "File access denied / Writing the TZX image \"out.tzx\" in the folder " + folder + ".");
+  EXPECT_EQ(detail([&] { Render(*state, RenderRequest::OnePattern(2).Tap("t.tap")); }),
+            "Range check error / Writing the tape image \"t.tap\" in the folder " + folder +
+                ". Pattern 2, row 10.");
   // A binary that fails after a whole preview names no row of the preview.
   std::filesystem::create_directory("out.bin");
   EXPECT_EQ(detail([&] {
@@ -319,6 +330,115 @@ TEST(Render, AnAuditionNamesItsPreview) {
   EXPECT_EQ(report.previewBytes, ReadBytes("sample.wav").size());
   EXPECT_EQ(report.rows.size(), 64u);
   EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+}
+
+// The bits of a binary without the zeros that close it.
+std::string BitsOfBinary(const std::vector<uint8_t>& binary, uint64_t count) {
+  std::string bits;
+  for (uint64_t i = 0; i < count; ++i) bits += (binary[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+  return bits;
+}
+
+// At the 48k timing the clock counts each bit's true duration, so a row holds other bits than
+// in the preview; the preview sounds those bits at the machine's timing, and the report places
+// every row by it.
+TEST(Render, EveryOutputFollowsTheTimingOfTheRequest) {
+  TempDir dir;
+  const RenderReport preview = MakeBinary(*DemoState(), 0, "preview.bin");
+  auto state = DemoState();
+  const RenderReport report = Render(
+      *state, RenderRequest::OrderList(0).Preview("m.wav").Binary("m.bin").Timing(k48kTiming));
+  EXPECT_NE(report.bits, preview.bits);
+  const std::string bits = BitsOfBinary(ReadBytes("m.bin"), report.bits);
+  EXPECT_EQ(ReadBytes("m.bin"), PackWithTail(bits));
+  {
+    WavPreviewWriter expected("expected.wav", k48kTiming);
+    for (char b : bits) expected.Put(b == '1');
+    expected.Close();
+  }
+  const std::vector<uint8_t> wav = ReadBytes("m.wav"), expected = ReadBytes("expected.wav");
+  EXPECT_EQ(wav, expected) << testing::FirstDifference(wav, expected);
+  EXPECT_EQ(report.previewBytes, wav.size());
+  EXPECT_DOUBLE_EQ(report.previewSeconds, (wav.size() - 44) / 2 / 44100.0);
+  const uint64_t zeros = report.bits - report.oneBits;
+  EXPECT_DOUBLE_EQ(report.seconds, (zeros * 1710.0 + report.oneBits * 3420.0) / 3500000);
+  // Four patterns at tempo 20 last 4 * (1 + 4 * 0.2) s; each pattern's last bit may run over.
+  EXPECT_NEAR(report.seconds, 4 * 1.8, 4 * 3420.0 / 3500000);
+  for (const RowStart& row : report.rows) {
+    const uint64_t ones =
+        static_cast<uint64_t>(std::count(bits.begin(), bits.begin() + row.bit, '1'));
+    EXPECT_EQ(row.previewSample, PreviewSampleOfBit(k48kTiming, row.bit, ones));
+  }
+}
+
+// The tape images hold the binary's bits, whatever the preview leaves out: the TZX exactly
+// them, the TAP's code block the player with them, the tape WAV that TAP's signal.
+TEST(Render, TheTapeImagesHoldTheBinarysBitsAtTheTiming) {
+  for (const TimingProfile* timing : TimingProfiles()) {
+    SCOPED_TRACE(std::string(timing->name));
+    TempDir dir;
+    const RenderReport alone =
+        Render(*DemoState(), RenderRequest::OrderList(1).Binary("alone.bin").Timing(*timing));
+    BitCollector collector;
+    for (char b : BitsOfBinary(ReadBytes("alone.bin"), alone.bits)) collector.Put(b == '1');
+    const PackedBits bits = collector.Take();
+
+    auto state = DemoState();
+    const RenderReport report = Render(*state, RenderRequest::OrderList(1)
+                                                   .Preview("p.wav")
+                                                   .Audible(0b0001)
+                                                   .Binary("b.bin")
+                                                   .Tzx("t.tzx")
+                                                   .Tap("t.tap")
+                                                   .TapeWav("t.wav")
+                                                   .Timing(*timing)
+                                                   .Title("demo"));
+    EXPECT_EQ(ReadBytes("b.bin"), ReadBytes("alone.bin"));
+    EXPECT_EQ(ReadBytes("t.tzx"), TzxImage(bits, *timing, "demo"));
+    const std::vector<uint8_t> tap = ReadBytes("t.tap");
+    EXPECT_EQ(tap, TapImage(bits, *timing, "demo"));
+    WriteTapeWav("expected.wav", tap);
+    EXPECT_EQ(ReadBytes("t.wav"), ReadBytes("expected.wav"));
+    EXPECT_EQ(report.tzx, std::filesystem::path("t.tzx"));
+    EXPECT_EQ(report.tap, std::filesystem::path("t.tap"));
+    EXPECT_EQ(report.tapeWav, std::filesystem::path("t.wav"));
+    EXPECT_EQ(report.tzxBytes, ReadBytes("t.tzx").size());
+    EXPECT_EQ(report.tapBytes, tap.size());
+    EXPECT_EQ(report.tapeWavBytes, ReadBytes("t.wav").size());
+    EXPECT_DOUBLE_EQ(report.tapeSeconds,
+                     static_cast<double>(TapeTStates(*timing, bits.count, bits.oneBits)) / 3.5e6);
+    // The report's bits follow the preview, which has bits of its own.
+    EXPECT_NE(report.bits, alone.bits);
+    EXPECT_EQ(report.rows.size(), alone.rows.size());
+  }
+}
+
+// A song longer than the memory above 32768 is refused before any output is written: every
+// file is as it was, and no new one appears.
+TEST(Render, ATapTooLongForTheMemoryLeavesEveryFileAsItWas) {
+  TempDir dir;
+  auto state = StateWithBank();
+  state->song.tempo = 100;  // 5 s a pattern
+  state->song.orderList.assign(30, 0);
+  for (const char* name : {"p.wav", "b.bin", "t.tzx", "t.tap"})
+    testing::WriteBytes(name, std::string("old ") + name);
+  try {
+    Render(*state, RenderRequest::OrderList(0)
+                       .Preview("p.wav")
+                       .Binary("b.bin")
+                       .Tzx("t.tzx")
+                       .Tap("t.tap")
+                       .TapeWav("t.wav")
+                       .Timing(k48kTiming));
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 47),
+              "The song is too long for the machine's memory: ");
+    EXPECT_NE(e.detail().find("Making the tape image \"t.tzx\""), std::string::npos) << e.detail();
+  }
+  for (const char* name : {"p.wav", "b.bin", "t.tzx", "t.tap"})
+    EXPECT_EQ(testing::ReadText(name), std::string("old ") + name);
+  EXPECT_FALSE(std::filesystem::exists("t.wav"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pulse/timing_profile.h"
 #include "pulse/wav_preview_writer.h"
 #include "recording_writer.h"
 #include "support/clock_reference.h"
@@ -61,7 +62,8 @@ struct Outcome {
 // Pattern 0 `patterns` times in one run, one bit at a time: mix it, time it in 80 bits, until
 // the clock reaches the row's end. Stops after `stopAfter` bits.
 Outcome RenderBitByBit(const SongData& song, const SampleBank& bank, ChannelMask audible,
-                       int patterns = 1, size_t stopAfter = std::numeric_limits<size_t>::max()) {
+                       int patterns = 1, size_t stopAfter = std::numeric_limits<size_t>::max(),
+                       const TimingProfile& timing = kPreviewTiming) {
   Outcome outcome;
   const long double rowDuration = RowDuration(song.tempo);
   try {
@@ -74,7 +76,7 @@ Outcome RenderBitByBit(const SongData& song, const SampleBank& bank, ChannelMask
           if (outcome.bits.size() == stopAfter) return outcome;
           const bool bit = MixBit(outcome.channels, bank, audible);
           outcome.bits += bit ? '1' : '0';
-          testing::AdvanceClock(clock, bit ? kOneBitSeconds : kZeroBitSeconds);
+          testing::AdvanceClock(clock, timing.bitSeconds[bit]);
         }
       }
     }
@@ -91,6 +93,7 @@ void ExpectSameChannels(const ChannelSet& actual, const ChannelSet& expected) {
   }
 }
 
+// At every timing profile: the clock counts each bit as long as the profile says.
 TEST(RendererReference, MixesTimesAndFailsAsTheBitByBitRendering) {
   std::mt19937 random(2024);
   for (int run = 0; run < 300; ++run) {
@@ -98,23 +101,26 @@ TEST(RendererReference, MixesTimesAndFailsAsTheBitByBitRendering) {
     const SampleBank bank = RandomBank(random);
     const SongData song = RandomSong(random);
     const ChannelMask audible = run % 3 == 0 ? static_cast<ChannelMask>(random() % 16) : 0xF;
-    const Outcome expected = RenderBitByBit(song, bank, audible);
-
-    ChannelSet channels;
-    RecordingWriter writer;
-    RenderTally tally;
-    bool failed = false;
-    try {
-      RenderPattern(song, bank, channels, writer, 0, &tally, audible);
-    } catch (const RangeError&) {
-      failed = true;
+    for (const TimingProfile* timing : TimingProfiles()) {
+      SCOPED_TRACE(std::string(timing->name));
+      const Outcome expected =
+          RenderBitByBit(song, bank, audible, 1, std::numeric_limits<size_t>::max(), *timing);
+      ChannelSet channels;
+      RecordingWriter writer;
+      RenderTally tally;
+      bool failed = false;
+      try {
+        RenderPattern(song, bank, channels, writer, 0, &tally, audible, *timing);
+      } catch (const RangeError&) {
+        failed = true;
+      }
+      ASSERT_EQ(failed, expected.failed);
+      ASSERT_EQ(writer.bits, expected.bits);
+      ExpectSameChannels(channels, expected.channels);
+      EXPECT_EQ(tally.bits, expected.bits.size());
+      EXPECT_EQ(tally.oneBits,
+                static_cast<uint64_t>(std::count(writer.bits.begin(), writer.bits.end(), '1')));
     }
-    ASSERT_EQ(failed, expected.failed);
-    ASSERT_EQ(writer.bits, expected.bits);
-    ExpectSameChannels(channels, expected.channels);
-    EXPECT_EQ(tally.bits, expected.bits.size());
-    EXPECT_EQ(tally.oneBits,
-              static_cast<uint64_t>(std::count(writer.bits.begin(), writer.bits.end(), '1')));
   }
 }
 

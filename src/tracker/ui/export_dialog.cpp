@@ -1,0 +1,145 @@
+#include "tracker/ui/export_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "common/ui/form_controls.h"
+
+namespace tonvar::tracker {
+
+namespace {
+
+const char* Ending(TapeExport kind) {
+  switch (kind) {
+    case TapeExport::kTzx:
+      return ".tzx";
+    case TapeExport::kTap:
+      return ".tap";
+    case TapeExport::kTapeWav:
+      return "-tape.wav";
+  }
+  return "";
+}
+
+}  // namespace
+
+QString SuggestedExportFile(const std::filesystem::path& module, TapeExport kind) {
+  const std::filesystem::path folder = module.empty()
+                                           ? std::filesystem::current_path()
+                                           : std::filesystem::absolute(module).parent_path();
+  const std::string stem = module.empty() ? std::string("untitled") : module.stem().string();
+  return QFile::decodeName((folder / (stem + Ending(kind))).string().c_str());
+}
+
+ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ExportDialog"));
+  setWindowTitle(QStringLiteral("Export"));
+  ui::SetFormFont(*this);
+
+  auto kind = [this](const char* name, const QString& caption, const QString& purpose,
+                     QGridLayout* grid, int row) {
+    auto* button = new QRadioButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    auto* label = new QLabel(purpose, this);
+    grid->addWidget(button, row, 0);
+    grid->addWidget(label, row, 1);
+    connect(button, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) OnKindChosen();
+    });
+    return button;
+  };
+  auto* kinds = new QGridLayout;
+  tzxButton =
+      kind("TzxButton", QStringLiteral("TZX image"),
+           QStringLiteral("the song's bits with the timing's pulses, for emulators"), kinds, 0);
+  tapButton = kind("TapButton", QStringLiteral("TAP image"),
+                   QStringLiteral("loads and plays on a 48K machine by itself"), kinds, 1);
+  tapeWavButton = kind(
+      "TapeWavButton", QStringLiteral("Tape WAV"),
+      QStringLiteral("the TAP as a cassette's signal, to record or play into a machine"), kinds, 2);
+
+  fileEdit = new QLineEdit(this);
+  fileEdit->setObjectName(QStringLiteral("FileEdit"));
+  fileEdit->setMinimumWidth(360);
+  chooseButton = new QPushButton(QStringLiteral("Choose…"), this);
+  chooseButton->setObjectName(QStringLiteral("ChooseButton"));
+  chooseButton->setAutoDefault(false);
+  connect(chooseButton, &QPushButton::clicked, this, [this] { OnChooseClicked(); });
+  auto* file = new QHBoxLayout;
+  file->addWidget(new QLabel(QStringLiteral("File:"), this));
+  file->addWidget(fileEdit, 1);
+  file->addWidget(chooseButton);
+
+  timingLabel = new QLabel(this);
+  timingLabel->setObjectName(QStringLiteral("TimingNote"));
+
+  exportButton = new QPushButton(QStringLiteral("Export"), this);
+  exportButton->setObjectName(QStringLiteral("AcceptButton"));
+  exportButton->setDefault(true);
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("CancelButton"));
+  cancelButton->setAutoDefault(false);
+  connect(exportButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(exportButton);
+  buttons->addWidget(cancelButton);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(kinds);
+  layout->addLayout(file);
+  layout->addWidget(timingLabel);
+  layout->addLayout(buttons);
+}
+
+void ExportDialog::Offer(const std::filesystem::path& module, const QString& timing) {
+  module_ = module;
+  suggested_.clear();
+  fileEdit->clear();
+  tzxButton->setChecked(true);
+  OnKindChosen();
+  timingLabel->setText(
+      QStringLiteral("Timing: %1, as set beside the main window's status line.").arg(timing));
+}
+
+TapeExport ExportDialog::Kind() const {
+  if (tapButton->isChecked()) return TapeExport::kTap;
+  if (tapeWavButton->isChecked()) return TapeExport::kTapeWav;
+  return TapeExport::kTzx;
+}
+
+ExportChoice ExportDialog::Choice() const {
+  return {Kind(), fileEdit->text()};
+}
+
+void ExportDialog::OnKindChosen() {
+  const bool untouched = fileEdit->text() == suggested_;
+  suggested_ = SuggestedExportFile(module_, Kind());
+  if (untouched) fileEdit->setText(suggested_);
+}
+
+void ExportDialog::OnChooseClicked() {
+  const QString name =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Export to"), fileEdit->text());
+  if (!name.isEmpty()) fileEdit->setText(name);
+}
+
+std::optional<ExportChoice> DialogExportQuestion::AskExport(const std::filesystem::path& module,
+                                                            const QString& timing) {
+  dialog_->Offer(module, timing);
+  if (dialog_->exec() != QDialog::Accepted || dialog_->fileEdit->text().isEmpty())
+    return std::nullopt;
+  return dialog_->Choice();
+}
+
+}  // namespace tonvar::tracker
