@@ -623,18 +623,27 @@ void TrackerWindow::OnExportClicked() {
   document_.NeedBank();
   RenderRequest request = RenderRequest::OrderList(StartEntry()).Timing(timing_);
   request.Title(std::filesystem::path(document_.Name()).stem().string());
+  // Written beside the file and renamed over it: a failed export keeps the previous one.
+  StagedOutput staged(file);
   switch (choice->kind) {
     case TapeExport::kTzx:
-      request.Tzx(file);
+      request.Tzx(staged.WritePath());
       break;
     case TapeExport::kTap:
-      request.Tap(file);
+      request.Tap(staged.WritePath());
       break;
     case TapeExport::kTapeWav:
-      request.TapeWav(file);
+      request.TapeWav(staged.WritePath());
       break;
   }
-  const RenderReport report = Render(document_.State(), request);
+  RenderReport report;
+  try {
+    report = Render(document_.State(), request);
+  } catch (Error& error) {
+    error.ReplaceInDetail(FileAndFolder(staged.WritePath()), FileAndFolder(file));
+    throw;
+  }
+  staged.Commit();
   const uint64_t bytes = report.tzxBytes + report.tapBytes + report.tapeWavBytes;
   // The song's length first: the folder may run past the end of the line.
   Notify(QStringLiteral("Export: the song plays %1 s at %2; %3 bytes to %4.")
