@@ -93,8 +93,11 @@ DataPlaces ProgramDataPlaces() {
 
 std::filesystem::path SamplesPath(const CommandLine& line) {
   if (auto named = line.Value("--samples")) return *named;
-  const std::filesystem::path found = ProgramDataPlaces().Find({kSamplesFileName});
-  return found.empty() ? std::filesystem::path(kSamplesFileName) : found / kSamplesFileName;
+  const DataPlaces places = ProgramDataPlaces();
+  const std::filesystem::path found = places.Find({kSamplesFileName});
+  // The current folder's bank keeps its bare name, as messages name it.
+  if (found.empty() || found == places.current) return kSamplesFileName;
+  return found / kSamplesFileName;
 }
 
 const CommandSpec& TonvarProgram() {

@@ -99,8 +99,9 @@ int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
 
 std::filesystem::path DatabasePath(const CommandLine& line) {
   if (auto named = line.Value("--db")) return *named;
-  const std::filesystem::path found = ProgramDataPlaces().Find({kPeakDirName, kSpectrumDirName});
-  return found.empty() ? "." : found;
+  const DataPlaces places = ProgramDataPlaces();
+  const std::filesystem::path found = places.Find({kPeakDirName, kSpectrumDirName});
+  return found.empty() || found == places.current ? "." : found;
 }
 
 void LoadDatabase(AnalysisDatabase& db, const CommandLine& line) {
