@@ -10,7 +10,7 @@ set(programs ${WORK}/tonvar_${VERSION}_${arch}.deb)
 set(data ${WORK}/tonvar-data_${VERSION}_all.deb)
 file(GLOB packages ${WORK}/*.deb)
 list(SORT packages)
-if(NOT packages STREQUAL "${programs};${data}")
+if(NOT packages STREQUAL "${data};${programs}")
   fail("cpack made ${packages}, not tonvar and tonvar-data")
 endif()
 
