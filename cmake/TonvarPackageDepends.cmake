@@ -1,4 +1,4 @@
-# Read by cpack: sets the package's Depends from dpkg-shlibdeps on the built programs.
+# Read by cpack: sets the programs package's Depends from dpkg-shlibdeps on the built programs.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -16,7 +16,4 @@ execute_process(COMMAND dpkg-shlibdeps -O ${arguments} WORKING_DIRECTORY ${work}
 if(NOT result EQUAL 0 OR NOT output MATCHES "shlibs:Depends=([^\n]*)")
   message(FATAL_ERROR "dpkg-shlibdeps failed: ${errors}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
-if(CPACK_TONVAR_EXTRA_DEPENDS)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CPACK_TONVAR_EXTRA_DEPENDS}")
-endif()
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, ${CPACK_TONVAR_EXTRA_DEPENDS}")

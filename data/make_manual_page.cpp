@@ -1,11 +1,14 @@
 // Writes a manual page from its template and the program's command tables, so that the
-// synopsis and the options cannot drift from what the program takes:
+// synopsis and the options cannot drift from what the program takes, or the program's bash
+// completion from the same tables:
 //   make_manual_page PROGRAM TEMPLATE OUTPUT
+//   make_manual_page --completion PROGRAM OUTPUT
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "cli/commands.h"
+#include "common/bash_completion.h"
 #include "common/file_access.h"
 #include "common/manual_page.h"
 #ifdef TONVAR_WINDOW_PAGES
@@ -34,24 +37,35 @@ Manual ManualOf(const std::string& name) {
   return manual;
 }
 
+void Write(const char* path, const std::string& text) {
+  tonvar::WriteFileAtomically(
+      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_manual_page PROGRAM TEMPLATE OUTPUT\n");
+    std::fprintf(stderr,
+                 "usage: make_manual_page PROGRAM TEMPLATE OUTPUT\n"
+                 "       make_manual_page --completion PROGRAM OUTPUT\n");
     return 2;
   }
+  const bool completion = std::string(argv[1]) == "--completion";
+  const char* name = completion ? argv[2] : argv[1];
   try {
-    const Manual manual = ManualOf(argv[1]);
+    const Manual manual = ManualOf(name);
     if (!manual.program) {
-      std::fprintf(stderr, "make_manual_page: no program is called %s\n", argv[1]);
+      std::fprintf(stderr, "make_manual_page: no program is called %s\n", name);
       return 2;
     }
+    if (completion) {
+      Write(argv[3], tonvar::BashCompletion(*manual.program, manual.commands));
+      return 0;
+    }
     const std::vector<uint8_t> bytes = tonvar::ReadFileBytes(argv[2], tonvar::kTextFileLimit);
-    const std::string page = tonvar::ManualPage(std::string(bytes.begin(), bytes.end()),
-                                                *manual.program, manual.commands);
-    tonvar::WriteFileAtomically(
-        argv[3], std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size()));
+    Write(argv[3], tonvar::ManualPage(std::string(bytes.begin(), bytes.end()), *manual.program,
+                                      manual.commands));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_manual_page: %s\n", e.what());
     return 1;

@@ -20,7 +20,7 @@ packages=(
   xvfb xauth x11-apps imagemagick xdotool
   locales
   desktop-file-utils appstream shared-mime-info
-  dpkg-dev file
+  dpkg-dev file lintian
   clang libclang-rt-14-dev
   fuse-emulator-utils libz80ex-dev pasmo
 )

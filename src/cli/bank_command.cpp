@@ -88,7 +88,7 @@ int RunBank(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("bank takes no positional arguments");
   SampleBank bank;
   const TimingProfile& timing = TimingOption(line);
-  LoadSamples(bank, line.Value("--samples").value_or(kSamplesFileName));
+  LoadSamples(bank, SamplesPath(line));
   const bool tabSeparated = line.Has("--tsv");
   if (!tabSeparated)
     PrintTableLine(out, {"sample", "bits", "loop", "Hz", "note", "cents", "strongest harmonic"});

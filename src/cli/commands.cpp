@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/standard_streams.h"
 #include "common/errors.h"
+#include "tracker/song/sample_bank.h"
 
 namespace tonvar::cli {
 
@@ -11,8 +13,10 @@ namespace {
 
 // Options that several commands take, in the same sense.
 constexpr OptionSpec kWav{"--wav", "PATH", "preview WAV to write"};
-constexpr OptionSpec kSamples{"--samples", "PATH", "sample bank to read (default ./samples)"};
-constexpr OptionSpec kDatabase{"--db", "DIR", "folder holding freqs/ and fft/ (default .)"};
+constexpr OptionSpec kSamples{"--samples", "PATH",
+                              "sample bank to read (default samples, looked for)"};
+constexpr OptionSpec kDatabase{"--db", "DIR",
+                               "folder holding freqs/ and fft/ (default: looked for)"};
 constexpr OptionSpec kMaxPeaks{"--max-peaks", "M", "peaks that count per loop, 1..3 (default 2)"};
 constexpr OptionSpec kFilter{"--filter", "F",
                              "tolerance factor, above 0 (default 1,7 or 1.7 by locale)"};
@@ -21,7 +25,10 @@ constexpr OptionSpec kTiming{"--timing", "T",
                              "preview (the default) or 48k (the 48K machine's tape timing)"};
 
 constexpr const char* kFolderNote =
-    "Files are read and written relative to the current folder unless an option names them.\n";
+    "Files are read and written relative to the current folder unless an option names them.\n"
+    "The sample bank and the analysis database, unless named, are looked for in the current\n"
+    "folder, then in $XDG_DATA_HOME/tonvar, then in $XDG_DATA_DIRS/tonvar (/usr/share/tonvar).\n"
+    "A MODULE or an output named - is standard input or standard output.\n";
 
 std::string_view CommandWord(const CommandSpec& spec) {
   return spec.name.substr(spec.name.find(' ') + 1);
@@ -76,6 +83,21 @@ const TimingProfile& TimingOption(const CommandLine& line) {
   for (const TimingProfile* timing : TimingProfiles())
     names.append(names.empty() ? "" : " or ").append(timing->name);
   throw UsageError("--timing takes " + names + ", not " + QuoteForMessage(*name));
+}
+
+DataPlaces ProgramDataPlaces() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return DefaultDataPlaces(ec ? std::filesystem::path() : program.parent_path());
+}
+
+std::filesystem::path SamplesPath(const CommandLine& line) {
+  if (auto named = line.Value("--samples")) return *named;
+  const DataPlaces places = ProgramDataPlaces();
+  const std::filesystem::path found = places.Find({kSamplesFileName});
+  // The current folder's bank keeps its bare name, as messages name it.
+  if (found.empty() || found == places.current) return kSamplesFileName;
+  return found / kSamplesFileName;
 }
 
 const CommandSpec& TonvarProgram() {
@@ -174,10 +196,12 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const bool help = args[0] == "help";
     if (args.size() == 1 && (help || args[0] == "--help" || args[0] == "-h")) {
       out << OverviewHelp();
+      CheckWritten(out);
       return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
       out << VersionText(TonvarProgram().name);
+      CheckWritten(out);
       return 0;
     }
     if (help && args.size() > 2) throw UsageError("help takes one COMMAND");
@@ -189,14 +213,18 @@ int RunTonvar(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                 : std::vector<std::string>(args.begin() + 1, args.end()));
     if (line.HelpAsked()) {
       out << HelpText(command->spec, kFolderNote);
+      CheckWritten(out);
       return 0;
     }
     line.RefuseUnknown();
-    return command->run(line, out, err);
+    const int code = command->run(line, out, err);
+    CheckWritten(out);
+    return code;
   } catch (const UsageError& e) {
     err << "tonvar: " << e.what() << "\n" << UsageText();
     return kExitUsage;
   } catch (const Error& e) {
+    out.clear();
     out.flush();
     err << e.what() << "\n";
     if (!e.detail().empty()) err << e.detail() << "\n";

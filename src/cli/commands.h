@@ -1,12 +1,15 @@
 // The commands of the tonvar companion: the table of each and the routine that runs it.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
 #include "common/command_table.h"
+#include "common/working_folder.h"
+#include "notefinder/analysis/analysis_database.h"
 #include "pulse/timing_profile.h"
 
 namespace tonvar::cli {
@@ -26,6 +29,17 @@ struct Command {
 // tonvar's own usage (help, version) and its commands, in the order the help lists them.
 const CommandSpec& TonvarProgram();
 const std::vector<Command>& TonvarCommands();
+
+// Where a file no option names is looked for: the current folder, the user's data folder, then
+// the installed data.
+DataPlaces ProgramDataPlaces();
+// The bank --samples names, else "samples" in the first place that holds one; when none does,
+// the current folder's, whose failure says where a bank was looked for.
+std::filesystem::path SamplesPath(const CommandLine& line);
+// The folder --db names, else the first place holding freqs and fft, else the current one.
+std::filesystem::path DatabasePath(const CommandLine& line);
+// Loads the database of DatabasePath; a failure without --db says where it was looked for.
+void LoadDatabase(AnalysisDatabase& db, const CommandLine& line);
 
 // The profile --timing names, the preview's when it is absent; another name is a usage error.
 const TimingProfile& TimingOption(const CommandLine& line);

@@ -16,10 +16,6 @@ namespace tonvar::cli {
 
 namespace {
 
-std::filesystem::path DatabaseDir(const CommandLine& line) {
-  return line.Value("--db").value_or(".");
-}
-
 bool SameNoteName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::toupper(static_cast<unsigned char>(x)) ==
@@ -101,12 +97,31 @@ int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
   return 0;
 }
 
+std::filesystem::path DatabasePath(const CommandLine& line) {
+  if (auto named = line.Value("--db")) return *named;
+  const DataPlaces places = ProgramDataPlaces();
+  const std::filesystem::path found = places.Find({kPeakDirName, kSpectrumDirName});
+  return found.empty() || found == places.current ? "." : found;
+}
+
+void LoadDatabase(AnalysisDatabase& db, const CommandLine& line) {
+  const std::filesystem::path folder = DatabasePath(line);
+  try {
+    LoadAnalysisDatabase(db, folder);
+  } catch (Error& error) {
+    const DataPlaces places = ProgramDataPlaces();
+    if (!line.Has("--db") && places.Find({kPeakDirName, kSpectrumDirName}).empty())
+      error.AddHint(LookedForHint("The analysis database (freqs and fft)", places));
+    throw;
+  }
+}
+
 int RunFind(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("find takes no positional arguments");
   RefuseBadSettings(line);
   const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
   AnalysisDatabase db;
-  LoadAnalysisDatabase(db, DatabaseDir(line));
+  LoadDatabase(db, line);
   FinderSettings settings;
   PrintLinesOf(out, [&](std::vector<std::string>& lines) {
     FindBases(db, settings, line.Value("--max-peaks").value_or(DefaultMaxPeaksText()),
@@ -123,7 +138,7 @@ int RunList(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!all && line.Operands().size() != 1) throw UsageError("list takes one BASE or --all");
   RefuseBadSettings(line);
   AnalysisDatabase db;
-  LoadAnalysisDatabase(db, DatabaseDir(line));
+  LoadDatabase(db, line);
   FinderSettings settings;
   PrintLinesOf(out, [&](std::vector<std::string>& lines) {
     if (all) {

@@ -5,6 +5,7 @@
 
 #include "bank/bank_builder.h"
 #include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "common/file_access.h"
 
 namespace tonvar::cli {
@@ -30,18 +31,23 @@ void RefuseOutputInDatabase(const std::filesystem::path& out, const std::filesys
 
 }  // namespace
 
-int RunMakeBank(const CommandLine& line, std::ostream&, std::ostream& err) {
+int RunMakeBank(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (!line.Operands().empty()) throw UsageError("make-bank takes no positional arguments");
-  const std::filesystem::path db = line.Value("--db").value_or(".");
-  const std::filesystem::path out = line.Value("--out").value_or(kSamplesFileName);
-  InContext("Writing the sample bank " + FileAndFolder(out) + ".", [&] {
-    RefuseNonRegularTarget(out);
-    RefuseOutputInDatabase(out, db);
-  });
+  const std::filesystem::path db = DatabasePath(line);
+  const std::filesystem::path bankPath = line.Value("--out").value_or(kSamplesFileName);
+  const bool toOutput = IsStandardStream(bankPath);
+  if (!toOutput)
+    InContext("Writing the sample bank " + FileAndFolder(bankPath) + ".", [&] {
+      RefuseNonRegularTarget(bankPath);
+      RefuseOutputInDatabase(bankPath, db);
+    });
   AnalysisDatabase database;
-  LoadAnalysisDatabase(database, db);
+  LoadDatabase(database, line);
   const BankPlan plan = PlanTunedBank(database);
-  SaveSamples(BankFromPlan(plan), out);
+  if (toOutput)
+    out << FormatSamples(BankFromPlan(plan));
+  else
+    SaveSamples(BankFromPlan(plan), bankPath);
   if (line.Has("-v")) err << BankTable(plan);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "common/file_access.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
@@ -13,24 +14,35 @@ namespace tonvar::cli {
 namespace {
 
 std::filesystem::path BankPath(const CommandLine& line) {
-  return line.Value("--samples").value_or(kSamplesFileName);
+  return SamplesPath(line);
 }
 
 void LoadBank(TrackerState& state, const CommandLine& line) {
   LoadSamples(state.bank, BankPath(line));
 }
 
-// Runs before anything is opened: a refused command leaves every file as it was.
+// Runs before anything is opened: a refused command leaves every file as it was. Standard
+// input and output are no files, and only one output can go to standard output.
 void RefuseOutputsOverInputs(std::initializer_list<std::optional<std::string>> outputs,
                              const std::vector<std::filesystem::path>& inputs) {
-  std::vector<std::filesystem::path> written;
-  for (const auto& output : outputs)
-    if (output) written.emplace_back(*output);
-  tonvar::RefuseOutputsOverInputs(written, inputs);
+  std::vector<std::filesystem::path> written, read;
+  bool standardOutput = false;
+  for (const auto& output : outputs) {
+    if (!output) continue;
+    if (IsStandardStream(*output)) {
+      if (standardOutput) throw UsageError("only one output can go to standard output (-)");
+      standardOutput = true;
+    } else {
+      written.emplace_back(*output);
+    }
+  }
+  for (const std::filesystem::path& input : inputs)
+    if (!IsStandardStream(input)) read.push_back(input);
+  tonvar::RefuseOutputsOverInputs(written, read);
 }
 
 std::string Writing(const char* what, const std::filesystem::path& path) {
-  return std::string("Writing the ") + what + " " + FileAndFolder(path) + ".";
+  return std::string("Writing the ") + what + " " + OutputText(path) + ".";
 }
 
 // A WAV file is finished by writing its sizes into its header, so its output must seek back.
@@ -42,51 +54,66 @@ std::unique_ptr<StagedOutput> WavOutput(const char* what, const std::filesystem:
     error.AddContext(Writing(what, path));
     error.AddHint(
         "A WAV file gets its sizes written into its header at the end, which a pipe or a "
-        "terminal cannot take back: write the WAV to a file, or the binary (--bin) to the "
-        "pipe.");
+        "terminal cannot take back: write the WAV to a file, or name it - to have it written "
+        "whole to standard output.");
     throw error;
   }
   return output;
 }
 
 // One output of a render: the request names its write path, the report the file written.
+// Standard output gets a temporary file, copied to it once the render is done.
 struct RenderOutput {
   const char* what;
+  std::filesystem::path named;  // as the user gave it
+  std::unique_ptr<TemporaryFile> temporary;
   std::unique_ptr<StagedOutput> staged;
   std::optional<std::filesystem::path> RenderRequest::*request;
   std::optional<std::filesystem::path> RenderReport::*report;
 };
 
-RenderOutput MakeOutput(const char* what, bool wav, const std::filesystem::path& path,
+RenderOutput MakeOutput(const char* what, bool wav, const std::filesystem::path& named,
                         std::optional<std::filesystem::path> RenderRequest::*request,
                         std::optional<std::filesystem::path> RenderReport::*report) {
+  std::unique_ptr<TemporaryFile> temporary;
+  if (IsStandardStream(named))
+    temporary = InContext(Writing(what, named), [] { return std::make_unique<TemporaryFile>(); });
+  const std::filesystem::path path = temporary ? temporary->Path() : named;
   std::unique_ptr<StagedOutput> staged =
       wav ? WavOutput(what, path)
           : InContext(Writing(what, path), [&] { return std::make_unique<StagedOutput>(path); });
-  return {what, std::move(staged), request, report};
+  return {what, named, std::move(temporary), std::move(staged), request, report};
 }
 
 // Runs a render into the outputs' write paths, then renames those the report names into place:
 // a failed render leaves every output as it was. Messages name the files the user gave.
 template <class Render>
 RenderReport RenderInto(RenderRequest& request, const std::vector<RenderOutput>& outputs,
-                        Render&& render) {
+                        std::ostream& out, Render&& render) {
   for (const RenderOutput& output : outputs) request.*output.request = output.staged->WritePath();
   RenderReport report;
   try {
     report = render();
   } catch (Error& error) {
     for (const RenderOutput& output : outputs)
-      error.ReplaceInDetail(FileAndFolder(output.staged->WritePath()),
-                            FileAndFolder(output.staged->Target()));
+      error.ReplaceInDetail(FileAndFolder(output.staged->WritePath()), OutputText(output.named));
     throw;
   }
   for (const RenderOutput& output : outputs) {
     if (!(report.*output.report)) continue;
-    InContext(Writing(output.what, output.staged->Target()), [&] { output.staged->Commit(); });
-    report.*output.report = output.staged->Target();
+    InContext(Writing(output.what, output.named), [&] {
+      output.staged->Commit();
+      if (output.temporary) CopyToStream(output.temporary->Path(), out);
+    });
+    report.*output.report = output.named;
   }
   return report;
+}
+
+void LoadModuleNamed(SongData& song, const std::filesystem::path& module) {
+  if (!IsStandardStream(module)) return LoadModule(song, module);
+  InContext("Loading the module from standard input.",
+            [&] { DecodeModule(song, ReadStandardInput(kModuleSize)); });
 }
 
 void RefuseStartOutsideOrderList(int from, const std::vector<int>& orderList) {
@@ -111,7 +138,7 @@ void ReportTape(std::ostream& err, const std::optional<std::filesystem::path>& f
 
 }  // namespace
 
-int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
+int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.Operands().size() != 1) throw UsageError("render takes one MODULE");
   if (line.Has("--from") && line.Has("--pattern"))
     throw UsageError("--from and --pattern exclude each other");
@@ -134,15 +161,15 @@ int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
 
   TrackerState state;
   LoadBank(state, line);
-  LoadModule(state.song, module);
+  LoadModuleNamed(state.song, module);
   if (!onePattern) RefuseStartOutsideOrderList(from, state.song.orderList);
   std::vector<RenderOutput> outputs;
   if (wavPath)
-    outputs.push_back(MakeOutput("preview", true, *wavPath, &RenderRequest::preview,
-                                 &RenderReport::preview));
+    outputs.push_back(
+        MakeOutput("preview", true, *wavPath, &RenderRequest::preview, &RenderReport::preview));
   if (binPath)
-    outputs.push_back(MakeOutput("binary", false, *binPath, &RenderRequest::binary,
-                                 &RenderReport::binary));
+    outputs.push_back(
+        MakeOutput("binary", false, *binPath, &RenderRequest::binary, &RenderReport::binary));
   if (tzxPath)
     outputs.push_back(
         MakeOutput("TZX image", false, *tzxPath, &RenderRequest::tzx, &RenderReport::tzx));
@@ -154,8 +181,9 @@ int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
                                  &RenderReport::tapeWav));
   RenderRequest request =
       onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
-  request.Timing(timing).Title(module.stem().string());
-  const RenderReport report = RenderInto(request, outputs, [&] { return Render(state, request); });
+  request.Timing(timing).Title(IsStandardStream(module) ? "stdin" : module.stem().string());
+  const RenderReport report =
+      RenderInto(request, outputs, out, [&] { return Render(state, request); });
   if (!line.Has("-v")) return 0;
   if (report.preview) ReportWav(err, report);
   if (report.binary) err << report.binary->string() << ": compiled\n";
@@ -165,7 +193,7 @@ int RunRender(const CommandLine& line, std::ostream&, std::ostream& err) {
   return 0;
 }
 
-int RunAudition(const CommandLine& line, std::ostream&, std::ostream& err) {
+int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.Operands().size() != 1) throw UsageError("audition takes one sample number S");
   const int sample = ParseIntArgument(line.Operands()[0], "S");
   if (sample < 0 || sample >= kSampleCount)
@@ -183,7 +211,7 @@ int RunAudition(const CommandLine& line, std::ostream&, std::ostream& err) {
   outputs.push_back(
       MakeOutput("preview", true, wavPath, &RenderRequest::preview, &RenderReport::preview));
   RenderRequest request = RenderRequest::OnePattern(kAuditionPattern);
-  const RenderReport report = RenderInto(request, outputs, [&] {
+  const RenderReport report = RenderInto(request, outputs, out, [&] {
     return AuditionSample(state, sample, *request.preview, timing);
   });
   if (line.Has("-v")) ReportWav(err, report);

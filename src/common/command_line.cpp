@@ -28,6 +28,12 @@ CommandLine::CommandLine(const CommandSpec& command, std::vector<std::string> ar
     }
   }
 
+  // "--" ends the options: every word after it is an operand, even one that starts with '-'.
+  std::vector<std::string> afterEnd;
+  if (auto end = std::find(args.begin(), args.end(), "--"); end != args.end()) {
+    afterEnd.assign(end + 1, args.end());
+    args.erase(end, args.end());
+  }
   std::reverse(args.begin(), args.end());  // CLI11 reads the vector from its back
   try {
     app.parse(args);
@@ -49,8 +55,8 @@ CommandLine::CommandLine(const CommandSpec& command, std::vector<std::string> ar
   }
   for (const auto& [name, option] : flags)
     if (option->count() > 0) flags_.emplace(name);
-  for (const std::string& word : app.remaining())
-    if (word != "--") unknown_.push_back(word);
+  for (const std::string& word : app.remaining()) unknown_.push_back(word);
+  operands_.insert(operands_.end(), afterEnd.begin(), afterEnd.end());
 }
 
 void CommandLine::RefuseUnknown() const {

@@ -25,6 +25,7 @@ class CommandLine {
   // value is a UsageError. "-h" or "--help" anywhere only sets HelpAsked(). A word starting
   // with '-' that the table does not hold (but not a lone '-' or a negative number) is kept in
   // Unknown(): a window program learns which options Qt takes only once Qt has read them.
+  // "--" ends the options: the words after it are operands.
   CommandLine(const CommandSpec& command, std::vector<std::string> args);
 
   bool HelpAsked() const { return helpAsked_; }

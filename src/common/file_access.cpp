@@ -176,17 +176,22 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, size_t max
   if (!S_ISREG(info.st_mode)) throw NotARegularFile(path);
   if (static_cast<uint64_t>(info.st_size) > maxBytes) throw LongerThan(path, maxBytes);
 
+  std::vector<uint8_t> bytes = ReadStreamBytes(fd, path, maxBytes);
+  file.Close();
+  return bytes;
+}
+
+std::vector<uint8_t> ReadStreamBytes(int fd, const std::filesystem::path& name, size_t maxBytes) {
   std::vector<uint8_t> bytes;
-  // One byte past the limit tells a file that grew while it was read.
+  // One byte past the limit tells a file that grew while it was read, or a longer stream.
   const size_t wanted = maxBytes + 1;
   constexpr size_t kChunk = size_t{1} << 16;
   for (;;) {
     const size_t before = bytes.size();
     ReadChunk(fd, bytes, std::min(kChunk, wanted - before));
     if (bytes.size() == before) break;
-    if (bytes.size() == wanted) throw LongerThan(path, maxBytes);
+    if (bytes.size() == wanted) throw LongerThan(name, maxBytes);
   }
-  file.Close();
   return bytes;
 }
 

@@ -29,6 +29,10 @@ inline constexpr const char* kTemporaryPrefix = ".tonvar-tmp-";
 // regular file" before a byte is read; other failures raise the user's I/O message.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, size_t maxBytes);
 
+// Reads fd to its end, at most maxBytes: a longer stream is refused as ReadFileBytes refuses a
+// longer file, under name.
+std::vector<uint8_t> ReadStreamBytes(int fd, const std::filesystem::path& name, size_t maxBytes);
+
 // Replaces path with bytes: the new file is written and synced beside it (unnamed where the
 // file system allows, so a killed process leaves nothing behind) and renamed over it, so a
 // failure leaves the old file whole. A symbolic link is kept and its target replaced. An

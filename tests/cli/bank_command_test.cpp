@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/working_folder.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 
@@ -12,6 +14,7 @@ namespace tonvar {
 namespace {
 
 using testing::Outcome;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::Tonvar;
 
@@ -124,11 +127,8 @@ TEST(TonvarBank, ABankThatFailsToLoadFailsAsRenderDoes) {
     const char* message;
     const char* detail;  // after the file and its folder
   };
-  for (const Case& c :
-       {Case{"bad.txt", "'x' is not a valid integer value", " Line 2 (sample 1)."},
-        Case{"missing.txt", "File not found",
-             " The tracker reads its bank from the folder it works in; the shipped bank is "
-             "data/samples in the project's folder."}}) {
+  for (const Case& c : {Case{"bad.txt", "'x' is not a valid integer value", " Line 2 (sample 1)."},
+                        Case{"missing.txt", "File not found", ""}}) {
     const Outcome bank = Tonvar({"bank", "--samples", c.bank, "--tsv"});
     const Outcome render = Tonvar({"render", "song.tnv", "--samples", c.bank});
     EXPECT_EQ(bank.code, 1) << c.bank;
@@ -139,6 +139,48 @@ TEST(TonvarBank, ABankThatFailsToLoadFailsAsRenderDoes) {
         << c.bank;
     EXPECT_EQ(bank.code, render.code) << c.bank;
     EXPECT_EQ(bank.err, render.err) << c.bank;
+  }
+}
+
+// Without --samples and --db the files are looked for: here, in the user's folder, then in
+// each installed one; when no place has them, the hint names every place.
+TEST(TonvarBank, UnnamedBankAndDatabaseAreLookedForInEveryPlace) {
+  TempDir dir;
+  const std::filesystem::path user = dir.path() / "home/tonvar", first = dir.path() / "a/tonvar",
+                              second = dir.path() / "b/tonvar";
+  ScopedEnv home("XDG_DATA_HOME", (dir.path() / "home").c_str());
+  const std::string dirs = (dir.path() / "a").string() + ":" + (dir.path() / "b").string();
+  ScopedEnv data("XDG_DATA_DIRS", dirs.c_str());
+  std::filesystem::create_directory("work");
+  std::filesystem::current_path("work");
+  const std::string places = "the current folder, then " + user.string() + ", then " +
+                             first.string() + " and " + second.string();
+  const Outcome noBank = Tonvar({"bank", "--tsv"});
+  EXPECT_EQ(noBank.code, 1);
+  EXPECT_NE(noBank.err.find("The sample bank \"samples\" is looked for in " + places +
+                            "; none of them holds it."),
+            std::string::npos)
+      << noBank.err;
+  const Outcome noDatabase = Tonvar({"find", "--notes", "C1"});
+  EXPECT_EQ(noDatabase.code, 1);
+  EXPECT_NE(noDatabase.err.find("The analysis database (freqs and fft) is looked for in " + places +
+                                "; none of them holds it."),
+            std::string::npos)
+      << noDatabase.err;
+
+  // Each bank says where it is by the length of its first sample; the earliest place wins.
+  struct Step {
+    std::filesystem::path folder;
+    const char* firstSample;
+    const char* firstLine;
+  };
+  for (const Step& step : {Step{second, "01,0", "0\t2\t"}, Step{first, "0011,0", "0\t4\t"},
+                           Step{user, "000111,0", "0\t6\t"}, Step{".", "00001111,0", "0\t8\t"}}) {
+    std::filesystem::create_directories(step.folder);
+    WriteBank((step.folder / "samples").string(), {step.firstSample});
+    const Outcome run = Tonvar({"bank", "--tsv"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 4), step.firstLine) << step.folder;
   }
 }
 

@@ -34,6 +34,12 @@ TEST(CommandLine, ReadsWhatTheTableDeclares) {
       {{"-1", "-"}, {"-1", "-"}, {}, {}, {}},
       {{"a", "--bogus", "-x"}, {"a"}, {}, {}, {"--bogus", "-x"}},
       {{"--", "b"}, {"b"}, {}, {}, {}},
+      // After "--" every word is an operand, an option's name and the help included.
+      {{"-v", "in", "--", "-in", "--out", "x", "--", "--help"},
+       {"in", "-in", "--out", "x", "--", "--help"},
+       {},
+       {"-v"},
+       {}},
       {{}, {}, {}, {}, {}},
   };
   for (const Case& c : cases) {

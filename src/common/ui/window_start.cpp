@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cerrno>
 #include <iostream>
 
 #include "common/command_line.h"
@@ -16,12 +17,18 @@ namespace {
 std::string HelpFooter(const WindowProgram& program) {
   std::string needs;
   for (const std::string& entry : program.needs) needs += (needs.empty() ? "" : " and ") + entry;
-  return "Folder: works in the current folder when it holds " + needs +
-         ";\notherwise in the per-user folder " + UserDataFolder().string() +
-         " ($XDG_DATA_HOME/tonvar),\nwhich the installed program fills on its first start "
-         "with the shipped sample bank,\nthe example songs and the analysis database, never "
-         "replacing a file that is already there.\n"
-         "Qt's own options (such as -platform NAME or -style NAME) are accepted.\n";
+  std::string text = "Folder: works in the current folder when it holds " + needs +
+                     ";\notherwise in the per-user folder " + UserDataFolder().string() +
+                     " ($XDG_DATA_HOME/tonvar).\n";
+  if (program.copied.empty())
+    text += "Reads " + needs +
+            " from the first of these that holds them, else from the installed data\n"
+            "($XDG_DATA_DIRS/tonvar, such as /usr/share/tonvar), where they stay.\n";
+  else
+    text += "When it holds no " + needs +
+            ", the installed program copies the shipped sample bank and\nthe example songs "
+            "into it, never replacing a file that is already there.\n";
+  return text + "Qt's own options (such as -platform NAME or -style NAME) are accepted.\n";
 }
 
 int UsageFailure(const WindowProgram& program, const std::string& message) {
@@ -29,22 +36,44 @@ int UsageFailure(const WindowProgram& program, const std::string& message) {
   return 2;
 }
 
+// The module to open, if any; raises a UsageError for an unknown option or a word too many.
+std::optional<std::string> ModuleOf(const WindowProgram& program, const CommandLine& line) {
+  line.RefuseUnknown();
+  const std::vector<std::string>& operands = line.Operands();
+  const size_t allowed = program.command.operands.size();
+  if (operands.size() > allowed)
+    throw UsageError("unexpected argument " + QuoteForMessage(operands[allowed]));
+  if (operands.empty()) return std::nullopt;
+  return operands[0];
+}
+
+// What --help and --version print; a failed write (a full disk, a closed pipe) is said, and the
+// exit code is 1.
+int PrintInfo(const std::string& text) {
+  errno = 0;
+  std::cout << text;
+  std::cout.flush();
+  if (std::cout.good()) return 0;
+  InOutError error = InOutErrorFromErrno(errno ? errno : EIO);
+  error.AddContext("Writing to standard output.");
+  std::cerr << error.what() << "\n" << error.detail() << "\n";
+  return 1;
+}
+
 }  // namespace
 
 std::optional<int> AnswerInfoOptions(const WindowProgram& program, int argc, char** argv) {
   try {
-    // Qt's options are still on the line: unknown words are left for ReadStartRequest.
-    const CommandLine line(program.command, std::vector<std::string>(argv + 1, argv + argc));
-    if (line.HelpAsked()) {
-      std::cout << HelpText(program.command, HelpFooter(program));
-      return 0;
-    }
+    // Qt's options are still on the line; without them, the rest must be ours.
+    const CommandLine line(program.command,
+                           WithoutToolkitOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    if (line.HelpAsked()) return PrintInfo(HelpText(program.command, HelpFooter(program)));
+    ModuleOf(program, line);
     if (!line.Has(kVersionOption.name)) return std::nullopt;
   } catch (const UsageError& e) {
     return UsageFailure(program, e.what());
   }
-  std::cout << VersionText(program.command.name);
-  return 0;
+  return PrintInfo(VersionText(program.command.name));
 }
 
 StartRequest ReadStartRequest(const WindowProgram& program, const QStringList& arguments) {
@@ -53,25 +82,26 @@ StartRequest ReadStartRequest(const WindowProgram& program, const QStringList& a
   try {
     const CommandLine line(program.command, args);
     // Qt has taken its own options out of the list; anything left that looks like one is wrong.
-    line.RefuseUnknown();
-    const std::vector<std::string>& operands = line.Operands();
-    const size_t allowed = program.command.operands.size();
-    if (operands.size() > allowed)
-      throw UsageError("unexpected argument " + QuoteForMessage(operands[allowed]));
-    if (operands.empty()) return {};
-    return {std::nullopt, QDir::current().absoluteFilePath(QString::fromStdString(operands[0]))};
+    const std::optional<std::string> module = ModuleOf(program, line);
+    if (!module) return {};
+    return {std::nullopt, QDir::current().absoluteFilePath(QString::fromStdString(*module))};
   } catch (const UsageError& e) {
     return {UsageFailure(program, e.what()), {}};
   }
 }
 
-void EnterWorkingFolder(const WindowProgram& program) {
+ProgramData EnterWorkingFolder(const WindowProgram& program) {
+  ProgramData found{".", {}};
   RunHandler([&] {
-    const auto shipped = ShippedDataFolder(QCoreApplication::applicationDirPath().toStdString());
-    const auto folder = ChooseWorkingFolder(std::filesystem::current_path(), program.needs, shipped,
-                                            UserDataFolder());
-    std::filesystem::current_path(folder);
+    const DataPlaces places =
+        DefaultDataPlaces(QCoreApplication::applicationDirPath().toStdString());
+    const WorkingFolders folders = ChooseWorkingFolders(places, program.needs, program.copied);
+    std::filesystem::current_path(folders.work);
+    found.folder = folders.data == folders.work ? "." : folders.data;
+    if (places.Find(program.needs).empty())
+      found.missingHint = LookedForHint(program.needsName, places);
   });
+  return found;
 }
 
 }  // namespace tonvar::ui

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "common/ui/window_programs.h"
 
 namespace tonvar::ui {
 
-// Answers --help and --version on stdout before any window exists (none may be possible) and
-// returns the exit code; nullopt when the program should start.
+// Answers --help and --version on stdout and refuses an option that neither the program nor Qt
+// takes (exit 2, with the usage), before any window exists (none may be possible); returns the
+// exit code, or nullopt when the program should start.
 std::optional<int> AnswerInfoOptions(const WindowProgram& program, int argc, char** argv);
 
 // Reads what the application object left of the command line: the module to open, if any,
@@ -21,8 +24,15 @@ struct StartRequest {
 };
 StartRequest ReadStartRequest(const WindowProgram& program, const QStringList& arguments);
 
+// Where the program reads its data once it works in its folder, and what to say when no
+// place held it.
+struct ProgramData {
+  std::filesystem::path folder;
+  std::string missingHint;
+};
+
 // Makes the working folder current, as the help describes; a failure is reported centrally
 // and the program stays where it was started.
-void EnterWorkingFolder(const WindowProgram& program);
+ProgramData EnterWorkingFolder(const WindowProgram& program);
 
 }  // namespace tonvar::ui

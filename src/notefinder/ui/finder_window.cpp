@@ -144,8 +144,18 @@ void FinderWindow::ShowLinesOf(FinderListBox* box,
   box->SetLines(lines);
 }
 
+void FinderWindow::SetDatabaseFolder(std::filesystem::path folder, std::string missingHint) {
+  databaseFolder_ = std::move(folder);
+  missingHint_ = std::move(missingHint);
+}
+
 void FinderWindow::OnLoadClicked() {
-  LoadAnalysisDatabase(*db_, ".");
+  try {
+    LoadAnalysisDatabase(*db_, databaseFolder_);
+  } catch (Error& error) {
+    if (!missingHint_.empty()) error.AddHint(missingHint_);
+    throw;
+  }
 }
 
 void FinderWindow::OnFindClicked() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ class FinderWindow : public QWidget {
   ~FinderWindow() override;
 
   AnalysisDatabase& Database() { return *db_; }
+  // Where "Load" reads the database (the working folder unless told), and the hint a failed
+  // load gets when no place held one.
+  void SetDatabaseFolder(std::filesystem::path folder, std::string missingHint);
   const FinderSettings& Settings() const { return settings_; }
 
   // The controls; each keeps the form's name as its objectName, by which the layout and the
@@ -80,6 +84,8 @@ class FinderWindow : public QWidget {
 
   ui::PreviewPlayer& player_;
   std::unique_ptr<AnalysisDatabase> db_;
+  std::filesystem::path databaseFolder_ = ".";
+  std::string missingHint_;
   FinderSettings settings_;
   bool toldNoSound_ = false;
 };

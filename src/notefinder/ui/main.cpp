@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
   // Ties the window to its menu entry and icon, where those are installed.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tonvar.notefinder"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
-  tonvar::ui::EnterWorkingFolder(kFinder);
+  const tonvar::ui::ProgramData data = tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
   tonvar::notefinder::FinderWindow window(player);
+  window.SetDatabaseFolder(data.folder, data.missingHint);
   window.show();
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "common/file_access.h"
 #include "common/text_convert.h"
 #include "common/text_lines.h"
+#include "common/working_folder.h"
 
 namespace tonvar {
 
@@ -29,7 +30,8 @@ std::string ReadBankText(const std::filesystem::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs read; an error names the bank file, and says where a bank comes from when it is missing.
+// Runs read; an error names the bank file, and where a bank of the default name was looked for
+// when it is missing.
 template <class Read>
 void ReadingBank(const std::filesystem::path& path, Read&& read) {
   try {
@@ -37,10 +39,8 @@ void ReadingBank(const std::filesystem::path& path, Read&& read) {
   } catch (Error& error) {
     error.AddContext("Reading the sample bank " + FileAndFolder(path) + ".");
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-      error.AddHint(
-          "The tracker reads its bank from the folder it works in; the shipped bank is "
-          "data/samples in the project's folder.");
+    if (path == kSamplesFileName && !std::filesystem::exists(path, ec) && !ec)
+      error.AddHint(LookedForHint("The sample bank \"samples\"", DefaultDataPlaces()));
     throw;
   }
 }

@@ -48,5 +48,26 @@ TEST(WindowPrograms, EveryOptionOfTheTablesIsInTheHelpAndTheManualPage) {
   }
 }
 
+// Qt's options and their values leave the line; what is left is checked before Qt starts.
+TEST(WindowPrograms, ToolkitOptionsAreTakenOutWithTheirValues) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    Words args, kept;
+  };
+  for (const Case& c : {
+           Case{{"-platform", "offscreen", "song.tnv"}, {"song.tnv"}},
+           Case{{"--style=Fusion", "-reverse", "--version"}, {"--version"}},
+           Case{{"-stylesheet", "a.qss", "-bogus", "-"}, {"-bogus", "-"}},
+           // A value that looks like an option is still the value.
+           Case{{"-title", "--help"}, {}},
+           Case{{"--", "-platform", "x"}, {"--", "-platform", "x"}},
+           Case{{"-platformx", "--platforms"}, {"-platformx", "--platforms"}},
+       }) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    EXPECT_EQ(WithoutToolkitOptions(c.args), c.kept) << line;
+  }
+}
+
 }  // namespace
 }  // namespace tonvar::ui

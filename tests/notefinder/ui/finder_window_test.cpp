@@ -454,6 +454,26 @@ class FinderWindowTest : public QObject {
     QCOMPARE(w.form.Database().SpectrumOf(kEntryCount), generated_->SpectrumOf(kEntryCount));
   }
 
+  // An installed database is read where it lies, while the window works elsewhere; when no
+  // place held one, a failed load says where it was looked for.
+  void loadReadsTheDatabaseFolderItIsGiven() {
+    Reports reports;
+    Window w;
+    const std::filesystem::path database = std::filesystem::current_path();
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::current_path("elsewhere");
+    w.form.SetDatabaseFolder(database, "unused");
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    QVERIFY(reports.messages.isEmpty());
+    QCOMPARE(w.form.Database().SpectrumOf(kEntryCount), generated_->SpectrumOf(kEntryCount));
+
+    w.form.SetDatabaseFolder(".", "Looked for in A and B.");
+    QTest::mouseClick(w.form.loadButton, Qt::LeftButton);
+    std::filesystem::current_path("..");
+    QCOMPARE(reports.messages, QStringList{"File not found"});
+    QVERIFY(reports.details.last().endsWith(" Looked for in A and B."));
+  }
+
   // 57 has no matching sample at all, 200 has 121 sample lines.
   void doubleClickOnABaseListsItsNotes_data() {
     QTest::addColumn<QString>("base");

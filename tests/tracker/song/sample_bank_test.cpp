@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/working_folder.h"
 #include "support/expect_error.h"
 #include "support/special_files.h"
 #include "support/temp_dir.h"
@@ -133,9 +134,8 @@ TEST(SampleBankFile, ErrorsNameTheFileTheFolderAndTheLine) {
   };
   SampleBank bank;
   EXPECT_EQ(detail([&] { LoadSamples(bank); }),
-            "File not found / Reading the sample bank " + where +
-                " The tracker reads its bank from the folder it works in; the shipped bank is "
-                "data/samples in the project's folder.");
+            "File not found / Reading the sample bank " + where + " " +
+                LookedForHint("The sample bank \"samples\"", DefaultDataPlaces()));
   WriteBytes("samples", std::string("0\r\n1\r\n11,x\r\n"));
   EXPECT_EQ(detail([&] { LoadSamples(bank); }),
             "'x' is not a valid integer value / Reading the sample bank " + where +

@@ -198,7 +198,7 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(reports.messages, QStringList{"File not found"});
     QVERIFY(reports.details[0].startsWith("Reading the sample bank \"samples\" in the folder " +
                                           QDir::currentPath() + "."));
-    QVERIFY(reports.details[0].contains("data/samples"));
+    QVERIFY(reports.details[0].contains("is looked for in the current folder, then "));
     QCOMPARE(t.form.patternSelector->count(), 100);
     QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(0));
     QCOMPARE(QColor(t.form.palette->Image().pixel(15, 5)), QColor(255, 0, 0));

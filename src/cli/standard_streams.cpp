@@ -1,0 +1,82 @@
+#include "cli/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+
+#include "common/errors.h"
+#include "common/file_access.h"
+
+namespace tonvar::cli {
+
+namespace {
+
+constexpr const char* kWritingOut = "Writing to standard output.";
+
+}  // namespace
+
+bool IsStandardStream(const std::filesystem::path& path) {
+  return path == kStandardStream;
+}
+
+std::string OutputText(const std::filesystem::path& path) {
+  return IsStandardStream(path) ? "to standard output" : FileAndFolder(path);
+}
+
+std::vector<uint8_t> ReadStandardInput(size_t maxBytes) {
+  return InContext("Reading standard input.",
+                   [&] { return ReadStreamBytes(STDIN_FILENO, "standard input", maxBytes); });
+}
+
+void CheckWritten(std::ostream& out) {
+  // A write that failed before keeps its errno; the flush would not try again.
+  if (out.good()) {
+    errno = 0;
+    out.flush();
+    if (out.good()) return;
+  }
+  InOutError error = InOutErrorFromErrno(errno ? errno : EIO);
+  error.AddContext(kWritingOut);
+  throw error;
+}
+
+void CopyToStream(const std::filesystem::path& file, std::ostream& out) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  std::vector<char> chunk(size_t{1} << 16);
+  int readError = 0, writeError = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readError = errno;
+    if (got <= 0) break;
+    out.write(chunk.data(), got);
+    if (!out.good()) {
+      writeError = errno ? errno : EIO;
+      break;
+    }
+  }
+  ::close(fd);
+  if (readError) throw InOutErrorFromErrno(readError);
+  if (!writeError) return CheckWritten(out);
+  InOutError error = InOutErrorFromErrno(writeError);
+  error.AddContext(kWritingOut);
+  throw error;
+}
+
+TemporaryFile::TemporaryFile() {
+  std::string name = (std::filesystem::temp_directory_path() / "tonvar-output-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw InOutErrorFromErrno(errno);
+  ::close(fd);
+  path_ = name;
+}
+
+TemporaryFile::~TemporaryFile() {
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+}  // namespace tonvar::cli

@@ -1,0 +1,45 @@
+// "-" on tonvar's command line: standard input for a module, standard output for an output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tonvar::cli {
+
+inline constexpr const char* kStandardStream = "-";
+
+bool IsStandardStream(const std::filesystem::path& path);
+
+// What a message calls a file: the file and its folder, or "standard output" for "-".
+std::string OutputText(const std::filesystem::path& path);
+
+// Standard input to its end, at most maxBytes.
+std::vector<uint8_t> ReadStandardInput(size_t maxBytes);
+
+// Flushes out; a write to it that failed (a full disk, a closed pipe) raises the user's I/O
+// message for standard output.
+void CheckWritten(std::ostream& out);
+
+// Copies a finished file to out, whole, and checks that out took it.
+void CopyToStream(const std::filesystem::path& file, std::ostream& out);
+
+// An empty file of a unique name in the temporary folder, removed with the object: where an
+// output for standard output is written whole before it is copied there, since a WAV gets its
+// sizes only at its end.
+class TemporaryFile {
+ public:
+  TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace tonvar::cli
