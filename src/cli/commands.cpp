@@ -163,6 +163,40 @@ const std::vector<Command>& TonvarCommands() {
                     kTiming,
                     {"--tsv", "", "tab-separated lines: number, bits, loop, Hz, note, cents"}}},
        RunBank},
+      {{.name = "tonvar import-midi",
+        .summary =
+            "Turns a Standard MIDI File (format 0 or 1) into a module: each note starts at the "
+            "row\n"
+            "nearest its start and is played by the bank's sample whose loop is nearest in "
+            "cents;\n"
+            "four notes at once go to channels 1-4 and a fifth is dropped; the drum channel 10 "
+            "is\n"
+            "left out unless its track is listed. Patterns of 64 rows follow one another in the "
+            "order\n"
+            "list. The report on stdout gives the notes imported and dropped, the rows per beat, "
+            "the\n"
+            "tempo, the transposition and, for each key, the sample and its error in cents. A "
+            "damaged\n"
+            "file is refused with the byte where the damage lies, and nothing is written.",
+        .synopses = {"FILE.mid --out [--samples] [--timing] [--rows-per-beat] [--transpose] "
+                     "[--tuning] [--tracks] [--tsv]"},
+        .options =
+            {{"--out", "SONG.tnv", "module to write"},
+             kSamples,
+             {"--timing", "T", "the timing whose loop pitches count: preview (default) or 48k"},
+             {"--rows-per-beat", "N",
+              "rows a beat, 1..64 (default: the first of 2, 4, 8, 16 whose rows the tempo bar "
+              "holds at the file's first tempo)"},
+             {"--transpose", "SEMITONES",
+              "move every note (default: the whole octaves that put the most notes within the "
+              "bank's notes)"},
+             {"--tuning", "CENTS", "the bank's tuning, an offset from A4 = 440 Hz (default 0)"},
+             {"--tracks", "LIST",
+              "the file's tracks to import, counted from 1, e.g. 2,3 (default: all, without the "
+              "drum channel)"},
+             {"--tsv", "", "tab-separated report lines for scripts"}},
+        .operands = {{"FILE.mid", "the Standard MIDI File to read"}}},
+       RunImportMidi},
   };
   return commands;
 }

@@ -37,5 +37,6 @@ int RunFind(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunList(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunMakeBank(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunBank(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tonvar::cli
