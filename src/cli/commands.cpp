@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "common/errors.h"
@@ -78,6 +80,20 @@ const TimingProfile& TimingOption(const CommandLine& line) {
   throw UsageError("--timing takes " + names + ", not " + QuoteForMessage(*name));
 }
 
+double DecimalOption(const CommandLine& line, std::string_view option, double fallback) {
+  const std::optional<std::string> text = line.Value(option);
+  if (!text) return fallback;
+  std::string_view digits = *text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+      !std::isfinite(value))
+    throw UsageError(std::string(option) + " takes a number such as 2 or 1.5, not " +
+                     QuoteForMessage(*text));
+  return value;
+}
+
 const CommandSpec& TonvarProgram() {
   static const CommandSpec program = {
       .name = "tonvar",
@@ -102,11 +118,20 @@ const std::vector<Command>& TonvarCommands() {
             "output\n"
             "named the preview goes to Kobsnd.wav. A song too long for the TAP's memory is "
             "refused\n"
-            "before anything is written.",
+            "before anything is written.\n"
+            "--audio writes the song to share: the same pulses at a level that peaks at -1 "
+            "dBFS,\n"
+            "played N times and faded out, as FLAC for a .flac name and as WAV otherwise. "
+            "--stems\n"
+            "writes one such file per channel with the other three muted; one-bit channels mix "
+            "by\n"
+            "exclusive-or, so the stems do not add up to the song.",
         .synopses = {"MODULE [--from] [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
                      "[--timing] [-v]",
                      "MODULE --pattern [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
-                     "[--timing] [-v]"},
+                     "[--timing] [-v]",
+                     "MODULE --audio [--loops] [--fade] [--from] [--samples] [--timing] [-v]",
+                     "MODULE --stems [--loops] [--fade] [--from] [--samples] [--timing] [-v]"},
         .options = {{"--from", "N", "first order-list entry to play (default 0)"},
                     {"--pattern", "P", "render pattern P alone"},
                     kWav,
@@ -114,6 +139,14 @@ const std::vector<Command>& TonvarCommands() {
                     {"--tzx", "PATH", "TZX tape image to write, for emulators"},
                     {"--tap", "PATH", "TAP tape image to write: loader, player and song"},
                     {"--tape-wav", "PATH", "the TAP's tape signal to write as a WAV"},
+                    {"--audio", "PATH", "the song to share, FLAC for a .flac name, else WAV"},
+                    {"--stems", "DIR",
+                     "one audio file per channel, the others muted: MODULE-channel1.wav..4"},
+                    {"--loops", "N",
+                     "times the song plays in --audio and --stems, 1..100 "
+                     "(default 1)"},
+                    {"--fade", "SECONDS",
+                     "after the last loop, play on for this long fading out, 0..60 (default 0)"},
                     kSamples,
                     kTiming,
                     kVerbose}},

@@ -30,6 +30,10 @@ const std::vector<Command>& TonvarCommands();
 // The profile --timing names, the preview's when it is absent; another name is a usage error.
 const TimingProfile& TimingOption(const CommandLine& line);
 
+// A decimal number with '.' as scripts write it in any locale, a leading '+' allowed; the
+// fallback when the option is absent; another text is a usage error.
+double DecimalOption(const CommandLine& line, std::string_view option, double fallback);
+
 int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAnalyze(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -1,6 +1,6 @@
 // tonvar import-midi: a Standard MIDI File into a module of the bank's samples, with a report
 // of what each note became.
-#include <charconv>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,14 +19,7 @@ constexpr int kMaxTranspose = 127;
 constexpr double kMaxTuningCents = 1200;
 
 double TuningOption(const CommandLine& line) {
-  const std::optional<std::string> text = line.Value("--tuning");
-  if (!text) return 0;
-  std::string_view digits = *text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  double cents = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cents);
-  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
-    throw UsageError("--tuning takes cents such as -12 or 30.5, not " + QuoteForMessage(*text));
+  const double cents = DecimalOption(line, "--tuning", 0);
   if (std::abs(cents) > kMaxTuningCents)
     throw OutOfRange("--tuning", std::lround(cents), "-1200..1200 cents");
   return cents;

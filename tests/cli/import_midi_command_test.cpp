@@ -92,7 +92,7 @@ TEST(TonvarImportMidi, RefusesDamagedFilesAndBadOptionsWritingNothing) {
       {{"tune.mid", "--tracks", "4"}, 1, "--tracks 4 lies outside 1..3, the tracks of the file"},
       {{"tune.mid", "--tracks", "2,x"}, 2, "--tracks takes a whole number"},
       {{"tune.mid", "--rows-per-beat", "0"}, 1, "--rows-per-beat 0 lies outside 1..64"},
-      {{"tune.mid", "--tuning", "abc"}, 2, "--tuning takes cents"},
+      {{"tune.mid", "--tuning", "abc"}, 2, "--tuning takes a number"},
       {{"tune.mid", "--out", "tune.mid"}, 1, ""},
   };
   for (const Case& c : cases) {
