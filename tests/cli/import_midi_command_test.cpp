@@ -78,7 +78,7 @@ TEST(TonvarImportMidi, RefusesDamagedFilesAndBadOptionsWritingNothing) {
   TempDir dir;
   WriteBank();
   std::vector<uint8_t> truncated = Melody();
-  truncated.resize(truncated.size() - 3);
+  truncated.erase(truncated.end() - 3, truncated.end());
   testing::WriteBytes("cut.mid", truncated);
   testing::WriteBytes("tune.mid", Melody());
   testing::WriteBytes("old.tnv", std::string("what was there"));
