@@ -223,7 +223,9 @@ const std::vector<Command>& TonvarCommands() {
              {"--transpose", "SEMITONES",
               "move every note (default: the whole octaves that put the most notes within the "
               "bank's notes)"},
-             {"--tuning", "CENTS", "the bank's tuning, an offset from A4 = 440 Hz (default 0)"},
+             {"--tuning", "CENTS",
+              "the bank's tuning, an offset from A4 = 440 Hz (default 0); fit: the offset "
+              "that puts the bank's loops nearest to semitones"},
              {"--tracks", "LIST",
               "the file's tracks to import, counted from 1, e.g. 2,3 (default: all, without the "
               "drum channel)"},

@@ -19,6 +19,7 @@ constexpr int kMaxTranspose = 127;
 constexpr double kMaxTuningCents = 1200;
 
 double TuningOption(const CommandLine& line) {
+  if (line.Value("--tuning") == "fit") return 0;
   const double cents = DecimalOption(line, "--tuning", 0);
   if (std::abs(cents) > kMaxTuningCents)
     throw OutOfRange("--tuning", std::lround(cents), "-1200..1200 cents");
@@ -82,7 +83,11 @@ int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream&) {
   RefuseMissingTracks(settings.tracks, midi);
   SampleBank bank;
   LoadSamples(bank, bankPath);
-  MidiImport result = ImportMidi(midi, bank, settings);
+  const bool fit = line.Value("--tuning") == "fit";
+  ImportSettings tuned = settings;
+  if (fit) tuned.tuningCents = FitTuning(PitchedSamples(bank, settings.timing));
+  MidiImport result = ImportMidi(midi, bank, tuned);
+  result.report.tuningFitted = fit;
   SaveModule(result.song, *outPath);
   out << (line.Has("--tsv") ? FormatImportReportTsv(result.report)
                             : FormatImportReport(result.report));

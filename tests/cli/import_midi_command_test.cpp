@@ -106,6 +106,14 @@ TEST(TonvarImportMidi, RefusesDamagedFilesAndBadOptionsWritingNothing) {
     EXPECT_EQ(testing::ReadText("old.tnv"), "what was there") << c.args[0];
     EXPECT_EQ(testing::ReadBytes("tune.mid"), Melody());
   }
+  // "fit" takes the offset that puts the bank's loops nearest to keys: +28 cents for these
+  // three, at +32, +36 and +16 in standard pitch.
+  const Outcome fit = Tonvar(
+      {"import-midi", "tune.mid", "--out", "fit.tnv", "--samples", "bank", "--tuning", "fit"});
+  ASSERT_EQ(fit.code, 0) << fit.err;
+  EXPECT_NE(fit.out.find("tuning: +28 cents (the offset that fits the bank best)\n"),
+            std::string::npos)
+      << fit.out;
   const Outcome noOut = Tonvar({"import-midi", "tune.mid", "--samples", "bank"});
   EXPECT_EQ(noOut.code, 2);
   EXPECT_NE(noOut.err.find("import-midi needs --out SONG.tnv"), std::string::npos) << noOut.err;

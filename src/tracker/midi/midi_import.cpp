@@ -234,7 +234,8 @@ std::string FormatImportReport(const ImportReport& report) {
                  KeyName(report.bankRange->lowest) + ".." + KeyName(report.bankRange->highest) +
                  ")";
   line("transpose", transpose);
-  line("tuning", SignedCents(report.tuningCents) + " cents");
+  line("tuning", SignedCents(report.tuningCents) + " cents" +
+                     (report.tuningFitted ? " (the offset that fits the bank best)" : ""));
   line("patterns", std::to_string(report.patterns) + ", in order from 0 to " +
                        std::to_string(report.patterns - 1));
   text += "note  plays  sample  cents\n";

@@ -60,6 +60,7 @@ struct ImportReport {
   int notesConsidered = 0;
   std::optional<KeyRange> bankRange;
   double tuningCents = 0;
+  bool tuningFitted = false;  // the tuning is the one that fits the bank best
   int patterns = 0;
   std::vector<KeyChoice> keys;  // by key
   int NotesDropped() const { return droppedVoices + droppedPastEnd; }

@@ -49,6 +49,13 @@ void ExpectCells(const SongData& song, const std::array<Runs, kChannelCount>& ch
     }
 }
 
+template <class Change>
+ImportSettings Settings(Change change) {
+  ImportSettings settings;
+  change(settings);
+  return settings;
+}
+
 MidiImport Import(const Bytes& file, ImportSettings settings = {}) {
   return ImportMidi(ReadMidi(file, "test.mid"), SixNoteBank(), settings);
 }
@@ -84,7 +91,8 @@ TEST(ImportMidi, PutsAScaleOnTheNearestSamplesMovedIntoTheBanksRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const MidiImport result =
-        Import(test::MidiFile(0, 96, {test::TrackBody(Scale(c.from))}), {.transpose = c.transpose});
+        Import(test::MidiFile(0, 96, {test::TrackBody(Scale(c.from))}),
+               Settings([&](ImportSettings& s) { s.transpose = c.transpose; }));
     ExpectCells(result.song, {kScaleRuns});
     EXPECT_EQ(result.song.orderList, std::vector<int>{0});
     EXPECT_EQ(result.song.tempo, 75);  // rows of 1/16 s
@@ -173,7 +181,7 @@ TEST(ImportMidi, ImportsTheTracksItIsGiven) {
   EXPECT_EQ(all.report.transpose, 0);
   EXPECT_EQ(all.report.notesInRange, 2);
 
-  const MidiImport bass = Import(TwoTracks(), {.tracks = {3}});
+  const MidiImport bass = Import(TwoTracks(), Settings([](ImportSettings& s) { s.tracks = {3}; }));
   ExpectCells(bass.song, {Runs{{6, 16}}});
   EXPECT_EQ(bass.report.transpose, 12);
   ASSERT_EQ(bass.report.keys.size(), 1u);
@@ -193,7 +201,9 @@ TEST(ImportMidi, LeavesOutTheDrumChannelUnlessItsTrackIsListed) {
   EXPECT_EQ(melody.report.notesImported, 1);
 
   // With the drums in, two octaves up put two of the three notes in the bank's range.
-  const MidiImport both = Import(WithDrums(), {.tracks = {1, 2}});
+  const MidiImport both = Import(WithDrums(), Settings([](ImportSettings& s) {
+                                   s.tracks = {1, 2};
+                                 }));
   ExpectCells(both.song, {Runs{{1, 16}}, Runs{{6, 2}, {0, 2}, {5, 2}}});
   EXPECT_EQ(both.report.transpose, 24);
   EXPECT_EQ(both.report.leftOutDrums, 0);
@@ -231,8 +241,9 @@ TEST(ImportMidi, ChoosesRowsPerBeatAndTempoFromTheFirstTempo) {
     EXPECT_EQ(result.song.tempo, c.tempo) << c.microseconds;
     EXPECT_TRUE(result.report.rowsPerBeatChosen);
   }
-  const MidiImport told = Import(
-      test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 60}}))}), {.rowsPerBeat = 4});
+  const MidiImport told =
+      Import(test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 60}}))}),
+             Settings([](ImportSettings& s) { s.rowsPerBeat = 4; }));
   EXPECT_EQ(told.report.rowsPerBeat, 4);
   EXPECT_EQ(told.song.tempo, 100);  // 1/8 s rows: the slowest the bar holds
   ExpectCells(told.song, {Runs{{6, 4}}});
