@@ -211,7 +211,7 @@ const std::vector<Command>& TonvarCommands() {
             "tempo, the transposition and, for each key, the sample and its error in cents. A "
             "damaged\n"
             "file is refused with the byte where the damage lies, and nothing is written.",
-        .synopses = {"FILE.mid --out [--samples] [--timing] [--rows-per-beat] [--transpose] "
+        .synopses = {"FILE --out [--samples] [--timing] [--rows-per-beat] [--transpose] "
                      "[--tuning] [--tracks] [--tsv]"},
         .options =
             {{"--out", "SONG.tnv", "module to write"},
@@ -230,7 +230,7 @@ const std::vector<Command>& TonvarCommands() {
               "the file's tracks to import, counted from 1, e.g. 2,3 (default: all, without the "
               "drum channel)"},
              {"--tsv", "", "tab-separated report lines for scripts"}},
-        .operands = {{"FILE.mid", "the Standard MIDI File to read"}}},
+        .operands = {{"FILE", "the Standard MIDI File (.mid) to read"}}},
        RunImportMidi},
   };
   return commands;

@@ -70,7 +70,7 @@ void RefuseMissingTracks(const std::vector<int>& tracks, const MidiSong& midi) {
 }  // namespace
 
 int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream&) {
-  if (line.Operands().size() != 1) throw UsageError("import-midi takes one FILE.mid");
+  if (line.Operands().size() != 1) throw UsageError("import-midi takes one FILE");
   const std::optional<std::string> outPath = line.Value("--out");
   if (!outPath) throw UsageError("import-midi needs --out SONG.tnv");
   const ImportSettings settings = SettingsOf(line);
