@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "support/midi_bytes.h"
@@ -298,6 +299,18 @@ class TrackerExportTest : public QObject {
     dialog.tapeWavButton->setChecked(true);
     QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo-tape.wav");
     QCOMPARE(int(dialog.Choice().kind), int(TapeExport::kTapeWav));
+    QVERIFY(!dialog.loopsBox->isEnabled());
+    // The audio to share and its stems, with how often the song plays and how long it fades.
+    dialog.audioButton->setChecked(true);
+    QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo.wav");
+    QVERIFY(dialog.loopsBox->isEnabled() && dialog.fadeBox->isEnabled());
+    dialog.loopsBox->setValue(3);
+    dialog.fadeBox->setValue(2.5);
+    QCOMPARE(dialog.Choice().loops, 3);
+    QCOMPARE(dialog.Choice().fadeSeconds, 2.5);
+    dialog.stemsButton->setChecked(true);
+    QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo-stems");
+    QCOMPARE(int(dialog.Choice().kind), int(TapeExport::kStems));
     dialog.fileEdit->setText("mine.wav");
     dialog.tzxButton->setChecked(true);
     QCOMPARE(dialog.Choice().path, QString("mine.wav"));
