@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -62,17 +63,15 @@ std::vector<int16_t> SongSamples(TrackerState& state, RenderRequest request, Cha
   return samples;
 }
 
-// The song loops times, then on for the fade, falling in a straight line to silence.
-std::vector<int16_t> Played(const std::vector<int16_t>& song, int loops, double fadeSeconds) {
-  const auto fadeFrames = static_cast<size_t>(std::llround(fadeSeconds * kSampleRate));
-  std::vector<int16_t> sound;
-  sound.reserve(song.size() * static_cast<size_t>(loops) + fadeFrames);
-  for (int loop = 0; loop < loops; ++loop) sound.insert(sound.end(), song.begin(), song.end());
-  for (size_t i = 0; i < fadeFrames; ++i) {
-    const double gain = static_cast<double>(fadeFrames - i) / static_cast<double>(fadeFrames);
-    sound.push_back(static_cast<int16_t>(std::lround(song[i % song.size()] * gain)));
+// After the last loop the song plays on from its start, falling in a straight line to silence.
+std::vector<int16_t> FadeOut(const std::vector<int16_t>& song, double fadeSeconds) {
+  const auto frames = static_cast<size_t>(std::llround(fadeSeconds * kSampleRate));
+  std::vector<int16_t> fade(song.empty() ? 0 : frames);
+  for (size_t i = 0; i < fade.size(); ++i) {
+    const double gain = static_cast<double>(frames - i) / static_cast<double>(frames);
+    fade[i] = static_cast<int16_t>(std::lround(song[i % song.size()] * gain));
   }
-  return sound;
+  return fade;
 }
 
 struct SoundFileCloser {
@@ -85,17 +84,22 @@ Error SoundFileError(SNDFILE* file, const std::filesystem::path& path) {
   return error;
 }
 
+// The song loops times, then the fade; the loops are written from the one playing in memory.
 void WriteSoundFile(const std::filesystem::path& writePath, bool flac,
-                    const std::vector<int16_t>& sound) {
+                    const std::vector<int16_t>& song, int loops, const std::vector<int16_t>& fade) {
   SF_INFO info{};
   info.samplerate = kSampleRate;
   info.channels = 1;
   info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
   std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(writePath.c_str(), SFM_WRITE, &info));
   if (!file) throw SoundFileError(nullptr, writePath);
-  const auto frames = static_cast<sf_count_t>(sound.size());
-  if (sf_write_short(file.get(), sound.data(), frames) != frames)
-    throw SoundFileError(file.get(), writePath);
+  auto write = [&](const std::vector<int16_t>& samples) {
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    if (sf_write_short(file.get(), samples.data(), frames) != frames)
+      throw SoundFileError(file.get(), writePath);
+  };
+  for (int loop = 0; loop < loops; ++loop) write(song);
+  write(fade);
   if (sf_close(file.release()) != 0) throw SoundFileError(nullptr, writePath);
 }
 
@@ -112,15 +116,15 @@ AudioReport WriteAudio(TrackerState& state, const AudioRequest& request, Channel
                        const std::filesystem::path& file, bool flac) {
   StagedOutput output(file);
   const std::vector<int16_t> song = SongSamples(state, request.range, audible);
-  const std::vector<int16_t> sound = Played(song, request.loops, request.fadeSeconds);
+  const std::vector<int16_t> fade = FadeOut(song, request.fadeSeconds);
   try {
-    WriteSoundFile(output.WritePath(), flac, sound);
+    WriteSoundFile(output.WritePath(), flac, song, request.loops, fade);
   } catch (Error& error) {
     error.ReplaceInDetail(FileAndFolder(output.WritePath()), FileAndFolder(file));
     throw;
   }
   output.Commit();
-  return {file, sound.size(), song.size()};
+  return {file, song.size() * static_cast<size_t>(request.loops) + fade.size(), song.size()};
 }
 
 }  // namespace
