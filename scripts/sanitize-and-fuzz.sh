@@ -37,7 +37,7 @@ cmake --build build-fuzz -j "$jobs"
 # entries of a freshly generated analysis database.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{module,bank,number,database,find}
+mkdir -p "$seeds"/{module,bank,number,database,find,midi}
 build-fuzz/src/cli/tonvar analyze --out "$seeds/db"
 cp examples/*.tnv "$seeds/module/"
 cp data/samples "$seeds/bank/"
@@ -54,8 +54,13 @@ for damage in "" '1\r\nx\r\n851;4.25\r\n851;4' '1\r\nx\r\n851;1e999\r\n' '1\r\nx
   { printf "$damage"; printf '\0'; cat "$seeds/db/fft/1"; } >"$seeds/database/damaged-$d"
 done
 rm -rf "$seeds/db"
+# MIDI files: one note in format 0, and two tracks of format 1 with a tempo and running status.
+printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\14\0\220\74\144\140\200\74\100\0\377\57\0' \
+  >"$seeds/midi/one-note.mid"
+printf 'MThd\0\0\0\6\0\1\0\2\0\140MTrk\0\0\0\13\0\377\121\3\7\241\40\0\377\57\0MTrk\0\0\0\21\0\221\74\144\60\74\0\0\76\144\60\76\0\0\377\57\0' \
+  >"$seeds/midi/two-tracks.mid"
 
-for harness in module bank number database find; do
+for harness in module bank number database find midi; do
   fuzzer=$root/build-fuzz/fuzz/${harness}_fuzz
   corpus=$root/build-fuzz/corpus/$harness
   log=$root/build-fuzz/${harness}_fuzz.log

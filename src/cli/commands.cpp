@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "cli/standard_streams.h"
@@ -100,6 +102,20 @@ std::filesystem::path SamplesPath(const CommandLine& line) {
   return found / kSamplesFileName;
 }
 
+double DecimalOption(const CommandLine& line, std::string_view option, double fallback) {
+  const std::optional<std::string> text = line.Value(option);
+  if (!text) return fallback;
+  std::string_view digits = *text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+      !std::isfinite(value))
+    throw UsageError(std::string(option) + " takes a number such as 2 or 1.5, not " +
+                     QuoteForMessage(*text));
+  return value;
+}
+
 const CommandSpec& TonvarProgram() {
   static const CommandSpec program = {
       .name = "tonvar",
@@ -124,11 +140,20 @@ const std::vector<Command>& TonvarCommands() {
             "output\n"
             "named the preview goes to Kobsnd.wav. A song too long for the TAP's memory is "
             "refused\n"
-            "before anything is written.",
+            "before anything is written.\n"
+            "--audio writes the song to share: the same pulses at a level that peaks at -1 "
+            "dBFS,\n"
+            "played N times and faded out, as FLAC for a .flac name and as WAV otherwise. "
+            "--stems\n"
+            "writes one such file per channel with the other three muted; one-bit channels mix "
+            "by\n"
+            "exclusive-or, so the stems do not add up to the song.",
         .synopses = {"MODULE [--from] [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
                      "[--timing] [-v]",
                      "MODULE --pattern [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
-                     "[--timing] [-v]"},
+                     "[--timing] [-v]",
+                     "MODULE --audio [--loops] [--fade] [--from] [--samples] [--timing] [-v]",
+                     "MODULE --stems [--loops] [--fade] [--from] [--samples] [--timing] [-v]"},
         .options = {{"--from", "N", "first order-list entry to play (default 0)"},
                     {"--pattern", "P", "render pattern P alone"},
                     kWav,
@@ -136,6 +161,14 @@ const std::vector<Command>& TonvarCommands() {
                     {"--tzx", "PATH", "TZX tape image to write, for emulators"},
                     {"--tap", "PATH", "TAP tape image to write: loader, player and song"},
                     {"--tape-wav", "PATH", "the TAP's tape signal to write as a WAV"},
+                    {"--audio", "PATH", "the song to share, FLAC for a .flac name, else WAV"},
+                    {"--stems", "DIR",
+                     "one audio file per channel, the others muted: MODULE-channel1.wav..4"},
+                    {"--loops", "N",
+                     "times the song plays in --audio and --stems, 1..100 "
+                     "(default 1)"},
+                    {"--fade", "SECONDS",
+                     "after the last loop, play on for this long fading out, 0..60 (default 0)"},
                     kSamples,
                     kTiming,
                     kVerbose}},
@@ -185,6 +218,42 @@ const std::vector<Command>& TonvarCommands() {
                     kTiming,
                     {"--tsv", "", "tab-separated lines: number, bits, loop, Hz, note, cents"}}},
        RunBank},
+      {{.name = "tonvar import-midi",
+        .summary =
+            "Turns a Standard MIDI File (format 0 or 1) into a module: each note starts at the "
+            "row\n"
+            "nearest its start and is played by the bank's sample whose loop is nearest in "
+            "cents;\n"
+            "four notes at once go to channels 1-4 and a fifth is dropped; the drum channel 10 "
+            "is\n"
+            "left out unless its track is listed. Patterns of 64 rows follow one another in the "
+            "order\n"
+            "list. The report on stdout gives the notes imported and dropped, the rows per beat, "
+            "the\n"
+            "tempo, the transposition and, for each key, the sample and its error in cents. A "
+            "damaged\n"
+            "file is refused with the byte where the damage lies, and nothing is written.",
+        .synopses = {"FILE --out [--samples] [--timing] [--rows-per-beat] [--transpose] "
+                     "[--tuning] [--tracks] [--tsv]"},
+        .options =
+            {{"--out", "SONG.tnv", "module to write"},
+             kSamples,
+             {"--timing", "T", "the timing whose loop pitches count: preview (default) or 48k"},
+             {"--rows-per-beat", "N",
+              "rows a beat, 1..64 (default: the first of 2, 4, 8, 16 whose rows the tempo bar "
+              "holds at the file's first tempo)"},
+             {"--transpose", "SEMITONES",
+              "move every note (default: the whole octaves that put the most notes within the "
+              "bank's notes)"},
+             {"--tuning", "CENTS",
+              "the bank's tuning, an offset from A4 = 440 Hz (default 0); fit: the offset "
+              "that puts the bank's loops nearest to semitones"},
+             {"--tracks", "LIST",
+              "the file's tracks to import, counted from 1, e.g. 2,3 (default: all, without the "
+              "drum channel)"},
+             {"--tsv", "", "tab-separated report lines for scripts"}},
+        .operands = {{"FILE", "the Standard MIDI File (.mid) to read"}}},
+       RunImportMidi},
   };
   return commands;
 }

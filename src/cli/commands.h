@@ -44,6 +44,10 @@ void LoadDatabase(AnalysisDatabase& db, const CommandLine& line);
 // The profile --timing names, the preview's when it is absent; another name is a usage error.
 const TimingProfile& TimingOption(const CommandLine& line);
 
+// A decimal number with '.' as scripts write it in any locale, a leading '+' allowed; the
+// fallback when the option is absent; another text is a usage error.
+double DecimalOption(const CommandLine& line, std::string_view option, double fallback);
+
 int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAnalyze(const CommandLine& line, std::ostream& out, std::ostream& err);
@@ -51,5 +55,6 @@ int RunFind(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunList(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunMakeBank(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunBank(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tonvar::cli

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/standard_streams.h"
 #include "common/file_access.h"
+#include "tracker/audio/audio_export.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
 
@@ -136,6 +137,49 @@ void ReportTape(std::ostream& err, const std::optional<std::filesystem::path>& f
     err << file->string() << ": " << bytes << " bytes, " << report.tapeSeconds << " s of song\n";
 }
 
+AudioRequest AudioRequestOf(const CommandLine& line) {
+  AudioRequest request;
+  request.loops = line.IntValue("--loops", 1);
+  request.fadeSeconds = DecimalOption(line, "--fade", 0);
+  return request;
+}
+
+void ReportAudio(std::ostream* err, const AudioReport& report, const AudioRequest& request) {
+  if (!err) return;
+  *err << report.file.string() << ": " << report.Seconds() << " s of audio, the song of "
+       << static_cast<double>(report.songFrames) / kSampleRate << " s played " << request.loops
+       << (request.loops == 1 ? " time" : " times");
+  if (request.fadeSeconds > 0) *err << " and faded out over " << request.fadeSeconds << " s";
+  *err << "\n";
+}
+
+// The song to share and its stems; each file is written whole or not at all.
+void WriteAudioOutputs(TrackerState& state, const AudioRequest& request,
+                       const std::optional<std::string>& audioPath,
+                       const std::optional<std::string>& stemsPath,
+                       const std::string& name, std::ostream& out, std::ostream* err) {
+  if (audioPath && IsStandardStream(*audioPath)) {
+    // A WAV gets its sizes at its end: written whole first, then copied.
+    TemporaryFile whole;
+    ExportAudio(state, request, whole.Path());
+    CopyToStream(whole.Path(), out);
+  } else if (audioPath) {
+    ReportAudio(err, ExportAudio(state, request, *audioPath), request);
+  }
+  if (!stemsPath) return;
+  std::error_code made;
+  std::filesystem::create_directories(*stemsPath, made);
+  if (made) {
+    InOutError error = InOutErrorFromErrno(made.value());
+    error.AddContext("Making the folder for the stems, " + FolderText(*stemsPath) + ".");
+    throw error;
+  }
+  const bool flac = audioPath && IsFlacName(*audioPath);
+  for (const AudioReport& stem :
+       ExportStems(state, request, *stemsPath, name, flac))
+    ReportAudio(err, stem, request);
+}
+
 }  // namespace
 
 int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -150,13 +194,20 @@ int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const auto tzxPath = line.Value("--tzx");
   const auto tapPath = line.Value("--tap");
   const auto tapeWavPath = line.Value("--tape-wav");
-  if (!wavPath && !binPath && !tzxPath && !tapPath && !tapeWavPath) wavPath = kPreviewFileName;
+  const auto audioPath = line.Value("--audio");
+  const auto stemsPath = line.Value("--stems");
+  const bool audio = audioPath || stemsPath;
+  if (!audio && (line.Has("--loops") || line.Has("--fade")))
+    throw UsageError("--loops and --fade go with --audio or --stems");
+  const AudioRequest audioRequest = AudioRequestOf(line);
+  if (!wavPath && !binPath && !tzxPath && !tapPath && !tapeWavPath && !audio)
+    wavPath = kPreviewFileName;
   const TimingProfile& timing = TimingOption(line);
   if (onePattern && (pattern < 0 || pattern >= kPatternCount))
     throw OutOfRange("--pattern", pattern,
                      "0.." + std::to_string(kPatternCount - 1) + ", the patterns of a module");
   const std::filesystem::path module = line.Operands()[0];
-  RefuseOutputsOverInputs({wavPath, binPath, tzxPath, tapPath, tapeWavPath},
+  RefuseOutputsOverInputs({wavPath, binPath, tzxPath, tapPath, tapeWavPath, audioPath},
                           {module, BankPath(line)});
 
   TrackerState state;
@@ -182,6 +233,13 @@ int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
   RenderRequest request =
       onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
   request.Timing(timing).Title(IsStandardStream(module) ? "stdin" : module.stem().string());
+  if (audio) {
+    AudioRequest played = audioRequest;
+    played.range = request;
+    WriteAudioOutputs(state, played, audioPath, stemsPath, request.title, out,
+                      line.Has("-v") ? &err : nullptr);
+  }
+  if (outputs.empty()) return 0;
   const RenderReport report =
       RenderInto(request, outputs, out, [&] { return Render(state, request); });
   if (!line.Has("-v")) return 0;

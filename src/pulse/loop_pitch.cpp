@@ -168,14 +168,16 @@ int ShortestCyclicPeriod(std::string_view bits) {
   return static_cast<int>(n % period == 0 ? period : n);
 }
 
+std::string KeyName(int key) {
+  const int pitchClass = ((key % 12) + 12) % 12;
+  return std::string(kNoteNames[static_cast<size_t>(pitchClass)]) + std::to_string(OctaveOf(key));
+}
+
 NearestNote NearestNoteOf(double hz) {
   const double semitones = 12 * std::log2(hz / kStandardA4);
   const int fromA4 = static_cast<int>(std::nearbyint(semitones));
-  const int key = kA4Key + fromA4;
-  const int pitchClass = ((key % 12) + 12) % 12;
   NearestNote note;
-  note.name =
-      std::string(kNoteNames[static_cast<size_t>(pitchClass)]) + std::to_string(OctaveOf(key));
+  note.name = KeyName(kA4Key + fromA4);
   note.cents = static_cast<int>(std::nearbyint(100 * (semitones - fromA4)));
   return note;
 }

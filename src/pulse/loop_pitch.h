@@ -21,6 +21,9 @@ struct NearestNote {
   int cents = 0;     // from the note to the frequency, rounded to the nearest
 };
 
+// A key's name, keys counted in semitones as MIDI counts them (A4 = 69, middle C = 60 = "C4").
+std::string KeyName(int key);
+
 // The equal-tempered note nearest to hz (> 0) with A4 at 440 Hz.
 NearestNote NearestNoteOf(double hz);
 

@@ -1,5 +1,5 @@
-# Regenerates the example modules into WORK, compares them with the shipped ones, and renders
-# each with the shipped bank.
+# Regenerates the example modules and the MIDI melody into WORK, compares them with the shipped
+# ones, renders each module and imports the melody with the shipped bank.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${GENERATOR} ${WORK} RESULT_VARIABLE result)
@@ -10,6 +10,19 @@ file(GLOB made RELATIVE ${WORK} ${WORK}/*.tnv)
 if(NOT made)
   message(FATAL_ERROR "the example generator wrote no module")
 endif()
+foreach(midi melody.mid)
+  file(SHA256 ${WORK}/${midi} fresh)
+  file(SHA256 ${SOURCE}/examples/${midi} shipped)
+  if(NOT fresh STREQUAL shipped)
+    message(FATAL_ERROR "examples/${midi} differs from what the generator writes")
+  endif()
+  execute_process(COMMAND ${TONVAR} import-midi ${WORK}/${midi} --out ${WORK}/${midi}.tnv
+                          --samples ${SOURCE}/data/samples
+                  RESULT_VARIABLE result ERROR_VARIABLE error OUTPUT_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "importing ${midi} failed: ${error}")
+  endif()
+endforeach()
 foreach(module ${made})
   file(SHA256 ${WORK}/${module} fresh)
   file(SHA256 ${SOURCE}/examples/${module} shipped)

@@ -42,7 +42,7 @@ TEST(TonvarStreams, EveryOutputNamedDashGoesToStandardOutputWithTheFilesBytes) {
   };
   for (const Case& c :
        {Case{"--wav", "demo.wav"}, Case{"--bin", "demo.bin"}, Case{"--tzx", "demo.tzx"},
-        Case{"--tap", "demo.tap"}, Case{"--tape-wav", "tape.wav"}}) {
+        Case{"--tap", "demo.tap"}, Case{"--tape-wav", "tape.wav"}, Case{"--audio", "audio.wav"}}) {
     const Outcome toFile = Tonvar({"render", kDemo, "--samples", kBank, c.option, c.file});
     ASSERT_EQ(toFile.code, 0) << toFile.err;
     const Outcome toOutput = Tonvar({"render", kDemo, "--samples", kBank, c.option, "-"});

@@ -234,6 +234,20 @@ void TrackerDocument::Load(const std::filesystem::path& file) {
   moduleFile_ = file;
 }
 
+ImportReport TrackerDocument::ImportMidiFile(const std::filesystem::path& file,
+                                             const ImportSettings& settings) {
+  const MidiSong midi = LoadMidi(file);
+  NeedBank();
+  MidiImport imported = ImportMidi(midi, state_.bank, settings);
+  // The module's own bytes behind the order list stay those of this run.
+  imported.song.orderListImage = state_.song.orderListImage;
+  ChangeOrderList({}, [&] { state_.song = std::move(imported.song); });
+  history_.Clear();
+  saved_ = SongData{};
+  moduleFile_.clear();
+  return imported.report;
+}
+
 void TrackerDocument::SaveAs(const std::filesystem::path& file) {
   SaveModule(state_.song, file);
   saved_ = state_.song;

@@ -15,6 +15,7 @@
 #include "tracker/document/edit_history.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
+#include "tracker/midi/midi_import.h"
 #include "tracker/song/sample_bank.h"
 #include "tracker/song/song_data.h"
 
@@ -108,6 +109,10 @@ class TrackerDocument {
 
   // Reads a module, all or nothing, and starts a fresh history.
   void Load(const std::filesystem::path& file);
+  // Reads a MIDI file and imports it with the bank, which is read first if need be, and opens
+  // the result as a new song, not saved, with a fresh history. A refused file or import
+  // leaves the song as it was.
+  ImportReport ImportMidiFile(const std::filesystem::path& file, const ImportSettings& settings);
   // Writes the song to file, which becomes the module's file.
   void SaveAs(const std::filesystem::path& file);
   // The module's file; empty for a new song.

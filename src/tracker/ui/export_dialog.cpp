@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "common/ui/form_controls.h"
+#include "tracker/audio/audio_export.h"
 
 namespace tonvar::tracker {
 
@@ -26,6 +28,10 @@ const char* Ending(TapeExport kind) {
       return ".tap";
     case TapeExport::kTapeWav:
       return "-tape.wav";
+    case TapeExport::kAudio:
+      return ".wav";
+    case TapeExport::kStems:
+      return "-stems";
   }
   return "";
 }
@@ -66,6 +72,28 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
   tapeWavButton = kind(
       "TapeWavButton", QStringLiteral("Tape WAV"),
       QStringLiteral("the TAP as a cassette's signal, to record or play into a machine"), kinds, 2);
+  audioButton =
+      kind("AudioButton", QStringLiteral("Audio"),
+           QStringLiteral("the song to share at -1 dBFS: WAV, or FLAC for a .flac name"), kinds, 3);
+  stemsButton = kind("StemsButton", QStringLiteral("Stems"),
+                     QStringLiteral("one audio file per channel into a folder; channels mix by "
+                                    "exclusive-or, so they do not add up to the song"),
+                     kinds, 4);
+
+  loopsBox = new QSpinBox(this);
+  loopsBox->setObjectName(QStringLiteral("LoopsBox"));
+  loopsBox->setRange(1, kMaxAudioLoops);
+  fadeBox = new QDoubleSpinBox(this);
+  fadeBox->setObjectName(QStringLiteral("FadeBox"));
+  fadeBox->setRange(0, kMaxFadeSeconds);
+  fadeBox->setDecimals(1);
+  fadeBox->setSuffix(QStringLiteral(" s"));
+  auto* played = new QHBoxLayout;
+  played->addWidget(new QLabel(QStringLiteral("Audio: the song played"), this));
+  played->addWidget(loopsBox);
+  played->addWidget(new QLabel(QStringLiteral("times, then a fade of"), this));
+  played->addWidget(fadeBox);
+  played->addStretch(1);
 
   fileEdit = new QLineEdit(this);
   fileEdit->setObjectName(QStringLiteral("FileEdit"));
@@ -97,6 +125,7 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(kinds);
+  layout->addLayout(played);
   layout->addLayout(file);
   layout->addWidget(timingLabel);
   layout->addLayout(buttons);
@@ -115,17 +144,22 @@ void ExportDialog::Offer(const std::filesystem::path& module, const QString& tim
 TapeExport ExportDialog::Kind() const {
   if (tapButton->isChecked()) return TapeExport::kTap;
   if (tapeWavButton->isChecked()) return TapeExport::kTapeWav;
+  if (audioButton->isChecked()) return TapeExport::kAudio;
+  if (stemsButton->isChecked()) return TapeExport::kStems;
   return TapeExport::kTzx;
 }
 
 ExportChoice ExportDialog::Choice() const {
-  return {Kind(), fileEdit->text()};
+  return {Kind(), fileEdit->text(), loopsBox->value(), fadeBox->value()};
 }
 
 void ExportDialog::OnKindChosen() {
   const bool untouched = fileEdit->text() == suggested_;
   suggested_ = SuggestedExportFile(module_, Kind());
   if (untouched) fileEdit->setText(suggested_);
+  const bool audio = Kind() == TapeExport::kAudio || Kind() == TapeExport::kStems;
+  loopsBox->setEnabled(audio);
+  fadeBox->setEnabled(audio);
 }
 
 void ExportDialog::OnChooseClicked() {

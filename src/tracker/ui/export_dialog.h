@@ -1,5 +1,5 @@
-// "Export…": which tape image of the song to write, and where. The window asks through an
-// interface that tests answer without a dialog, and writes what the answer names.
+// "Export…": which tape image or audio file of the song to write, and where. The window asks
+// through an interface that tests answer without a dialog, and writes what the answer names.
 #pragma once
 
 #include <QDialog>
@@ -7,22 +7,28 @@
 #include <filesystem>
 #include <optional>
 
+class QDoubleSpinBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace tonvar::tracker {
 
-enum class TapeExport { kTzx, kTap, kTapeWav };
+// The audio to share is WAV, or FLAC for a ".flac" name; stems go into a folder.
+enum class TapeExport { kTzx, kTap, kTapeWav, kAudio, kStems };
 
 struct ExportChoice {
   TapeExport kind;
   QString path;
+  int loops = 1;  // the audio: how many times the song plays, then the fade
+  double fadeSeconds = 0;
 };
 
 // The file suggested for an image of the module: beside it and named after it ("demo.tzx",
-// "demo.tap", "demo-tape.wav"); for a song without a file, "untitled..." in the working folder.
+// "demo.tap", "demo-tape.wav", "demo.wav", the folder "demo-stems"); for a song without a
+// file, "untitled..." in the working folder.
 QString SuggestedExportFile(const std::filesystem::path& module, TapeExport kind);
 
 class ExportQuestion {
@@ -49,6 +55,10 @@ class ExportDialog : public QDialog {
   QRadioButton* tzxButton;
   QRadioButton* tapButton;
   QRadioButton* tapeWavButton;
+  QRadioButton* audioButton;
+  QRadioButton* stemsButton;
+  QSpinBox* loopsBox;
+  QDoubleSpinBox* fadeBox;
   QLineEdit* fileEdit;
   QPushButton* chooseButton;
   QLabel* timingLabel;

@@ -26,6 +26,21 @@ QFileDialog* ModuleDialog(QWidget* parent, const char* name, bool save) {
   return dialog;
 }
 
+QFileDialog* MidiDialog(QWidget* parent) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setObjectName(QStringLiteral("MidiDialog"));
+  dialog->setWindowTitle(QStringLiteral("Import MIDI"));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("MIDI file (*.mid *.midi);;All files (*)"));
+  dialog->setDirectory(QDir::currentPath());
+  return dialog;
+}
+
+std::optional<QString> DialogFileNames::MidiName() {
+  return Ask(midi_);
+}
+
 std::optional<QString> DialogFileNames::OpenName() {
   return Ask(open_);
 }

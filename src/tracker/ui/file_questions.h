@@ -20,21 +20,29 @@ class ModuleFileNames {
   // module's current file, when there is one.
   virtual std::optional<QString> OpenName() = 0;
   virtual std::optional<QString> SaveName(const QString& suggested) = 0;
+  // The MIDI file "Import MIDI…" reads; nothing when the user cancelled.
+  virtual std::optional<QString> MidiName() { return std::nullopt; }
 };
 
 // An open and a save dialog for modules, in the working folder, named for the window's layout.
 QFileDialog* ModuleDialog(QWidget* parent, const char* name, bool save);
 
+// An open dialog for Standard MIDI Files, in the working folder.
+QFileDialog* MidiDialog(QWidget* parent);
+
 // The names the user picks in the window's own dialogs.
 class DialogFileNames final : public ModuleFileNames {
  public:
-  DialogFileNames(QFileDialog* open, QFileDialog* save) : open_(open), save_(save) {}
+  DialogFileNames(QFileDialog* open, QFileDialog* save, QFileDialog* midi)
+      : open_(open), save_(save), midi_(midi) {}
   std::optional<QString> OpenName() override;
   std::optional<QString> SaveName(const QString& suggested) override;
+  std::optional<QString> MidiName() override;
 
  private:
   QFileDialog* open_;
   QFileDialog* save_;
+  QFileDialog* midi_;
 };
 
 // "Save changes to <name>?" with Save, Discard and Cancel.

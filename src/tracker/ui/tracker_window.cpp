@@ -17,6 +17,7 @@
 #include "common/ui/file_watch.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
+#include "tracker/audio/audio_export.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_editor_dialog.h"
@@ -59,7 +60,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   setFixedSize(kClientWidth, kClientHeight);
   move(192, 112);
   CreateControls();
-  dialogNames_ = std::make_unique<DialogFileNames>(openDialog, saveDialog);
+  dialogNames_ = std::make_unique<DialogFileNames>(openDialog, saveDialog, midiDialog);
   names_ = names ? names : dialogNames_.get();
   boxQuestion_ = std::make_unique<MessageBoxQuestion>(this);
   question_ = question ? question : boxQuestion_.get();
@@ -163,10 +164,13 @@ void TrackerWindow::CreateControls() {
     timingBox->addItem(
         QString::fromUtf8(timing->name.data(), static_cast<qsizetype>(timing->name.size())));
   exportButton = button("ExportButton", QStringLiteral("Export…"), {120, 400, 57, 17},
-                        "Write the song as a tape image: TZX, TAP or tape WAV (Ctrl+E)");
+                        "Write the song as a tape image or as audio to share (Ctrl+E)");
+  importMidiButton = button("ImportMidiButton", QStringLiteral("Import MIDI…"), {120, 376, 88, 17},
+                            "Read a MIDI file into a new song, each note played by the bank's "
+                            "nearest sample (Ctrl+I)");
 
   // The pattern view first: it is where the keyboard edits.
-  const std::array<QWidget*, 24> tabOrder = {Strip(1),
+  const std::array<QWidget*, 25> tabOrder = {Strip(1),
                                              patternSelector,
                                              loadButton,
                                              saveButton,
@@ -185,6 +189,7 @@ void TrackerWindow::CreateControls() {
                                              deleteButton,
                                              makeButton,
                                              exportButton,
+                                             importMidiButton,
                                              copyPatternButton,
                                              pastePatternButton,
                                              clearPatternButton,
@@ -194,6 +199,7 @@ void TrackerWindow::CreateControls() {
 
   openDialog = ModuleDialog(this, "od", false);
   saveDialog = ModuleDialog(this, "sd", true);
+  midiDialog = MidiDialog(this);
   exportDialog = new ExportDialog(this);
 }
 
@@ -256,6 +262,7 @@ void TrackerWindow::ConnectHandlers() {
       {deleteButton, &TrackerWindow::OnDeleteClicked},
       {makeButton, &TrackerWindow::OnMakeClicked},
       {exportButton, &TrackerWindow::OnExportClicked},
+      {importMidiButton, &TrackerWindow::OnImportMidiClicked},
       {copyPatternButton, &TrackerWindow::OnCopyPatternClicked},
       {pastePatternButton, &TrackerWindow::OnPastePatternClicked},
       {clearPatternButton, &TrackerWindow::OnClearPatternClicked},
@@ -288,6 +295,7 @@ void TrackerWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TrackerWindow::OnSaveClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_O), &TrackerWindow::OnLoadClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_E), &TrackerWindow::OnExportClicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_I), &TrackerWindow::OnImportMidiClicked},
   };
   for (auto [key, handler] : keys) {
     auto* shortcut = new QShortcut(key, this);
@@ -623,6 +631,10 @@ void TrackerWindow::OnExportClicked() {
   document_.NeedBank();
   RenderRequest request = RenderRequest::OrderList(StartEntry()).Timing(timing_);
   request.Title(std::filesystem::path(document_.Name()).stem().string());
+  if (choice->kind == TapeExport::kAudio || choice->kind == TapeExport::kStems) {
+    ExportAudioFiles(*choice, request, file);
+    return;
+  }
   // Written beside the file and renamed over it: a failed export keeps the previous one.
   StagedOutput staged(file);
   switch (choice->kind) {
@@ -634,6 +646,8 @@ void TrackerWindow::OnExportClicked() {
       break;
     case TapeExport::kTapeWav:
       request.TapeWav(staged.WritePath());
+      break;
+    default:
       break;
   }
   RenderReport report;
@@ -651,6 +665,52 @@ void TrackerWindow::OnExportClicked() {
              .arg(timingBox->currentText())
              .arg(bytes)
              .arg(QString::fromStdString(FileAndFolder(file))));
+}
+
+void TrackerWindow::ExportAudioFiles(const ExportChoice& choice, const RenderRequest& range,
+                                     const std::filesystem::path& file) {
+  AudioRequest request;
+  request.range = range;
+  request.loops = choice.loops;
+  request.fadeSeconds = choice.fadeSeconds;
+  AudioReport report;
+  if (choice.kind == TapeExport::kAudio) {
+    report = ExportAudio(document_.State(), request, file);
+  } else {
+    std::error_code made;
+    std::filesystem::create_directories(file, made);
+    if (made) throw InOutErrorFromErrno(made.value());
+    report = ExportStems(document_.State(), request, file, range.title, false).front();
+  }
+  Notify(QStringLiteral("Export: %1 s of audio, the song played %2 times at %3, to %4.")
+             .arg(report.Seconds(), 0, 'f', 1)
+             .arg(choice.loops)
+             .arg(timingBox->currentText())
+             .arg(QString::fromStdString(FileAndFolder(
+                 choice.kind == TapeExport::kAudio ? file : report.file.parent_path()))));
+}
+
+// The import's report in one line; the whole report is the status line's tool tip.
+void TrackerWindow::OnImportMidiClicked() {
+  if (!MayDiscard(TrackerDocument::Losing::Song)) return;
+  const std::optional<QString> name = names_->MidiName();
+  if (!name) return;
+  ImportSettings settings;
+  settings.timing = timing_;
+  const ImportReport report = document_.ImportMidiFile(LocalPath(*name), settings);
+  ShowNewSong();
+  const auto far = std::count_if(report.keys.begin(), report.keys.end(),
+                                 [](const KeyChoice& key) { return !key.InTune(); });
+  Notify(QStringLiteral("Imported %1 notes, %2 dropped: %3 rows a beat, tempo %4, moved %5 "
+                        "semitones; %6 of %7 keys more than 50 cents off.")
+             .arg(report.notesImported)
+             .arg(report.NotesDropped())
+             .arg(report.rowsPerBeat)
+             .arg(report.tempo)
+             .arg(report.transpose)
+             .arg(far)
+             .arg(report.keys.size()));
+  statusLine->setToolTip(QString::fromStdString(FormatImportReport(report)));
 }
 
 void TrackerWindow::OnTimingChosen() {
@@ -719,6 +779,10 @@ void TrackerWindow::OnLoadClicked() {
 // loaded song back to cells of the one before.
 void TrackerWindow::OpenModule(const QString& name) {
   document_.Load(LocalPath(name));
+  ShowNewSong();
+}
+
+void TrackerWindow::ShowNewSong() {
   editing_.stroke.reset();
   editing_.orderDrag.reset();
   editing_.tempoDrag.reset();

@@ -84,6 +84,9 @@ class TrackerWindow : public QWidget {
   QLabel* statusLine;
   QFileDialog* openDialog;
   QFileDialog* saveDialog;
+  // "Import MIDI…" (Ctrl+I) and the dialog it asks in: the file becomes a new, unsaved song.
+  QPushButton* importMidiButton = nullptr;
+  QFileDialog* midiDialog = nullptr;
   // Beside the form's controls: "Export…", and at the end of the status line the timing
   // every render of the window follows.
   QPushButton* exportButton = nullptr;
@@ -157,6 +160,12 @@ class TrackerWindow : public QWidget {
   void OnMakeClicked();
   // "Export…" and Ctrl+E: the image and the file asked for, the order list from StartEntry.
   void OnExportClicked();
+  void OnImportMidiClicked();
+  // "Export…" of the audio to share or its stems, from the entry the request starts at.
+  void ExportAudioFiles(const ExportChoice& choice, const RenderRequest& range,
+                        const std::filesystem::path& file);
+  // Shows a song that replaced the one before: its tempo, pattern 0, no entry chosen.
+  void ShowNewSong();
   void OnTimingChosen();
   // Space: stops the pattern playing, else starts or stops the song.
   void StartOrStopSong();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "support/midi_bytes.h"
 #include "support/temp_dir.h"
 #include "tracker/song/module_file.h"
 
@@ -311,6 +312,38 @@ TEST(TrackerDocument, SavesAndLoadsTheModule) {
   EXPECT_EQ(doc.History().Size(), 1u);
   EXPECT_EQ(doc.ModuleFile(), "songs/demo.tnv");
   EXPECT_EQ(doc.Title(), "Tonvar Tracker - demo.tnv *");
+}
+
+TEST(TrackerDocument, ImportsAMidiFileAsANewUnsavedSong) {
+  Document d;
+  d.doc.SaveAs("old.tnv");
+  d.doc.ClearPattern(kPlace);
+  WriteBytes("tune.mid", test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 69}}))}));
+  // The bank's loops hold one bit value each: no sample has a pitch, and nothing changes.
+  const SongData before = d.doc.Song();
+  EXPECT_THROW(d.doc.ImportMidiFile("tune.mid", {}), Error);
+  EXPECT_EQ(d.doc.Song().patterns.Bytes(), before.patterns.Bytes());
+  EXPECT_EQ(d.doc.ModuleFile(), "old.tnv");
+  EXPECT_EQ(d.doc.History().Size(), 1u);
+  WriteBytes("cut.mid", std::string("MThd\0\0\0\6\0", 9));
+  EXPECT_THROW(d.doc.ImportMidiFile("cut.mid", {}), MidiFileError);
+
+  // Sample 3 loops "01": F5 in standard pitch, nearest to A4 of the bank's one note.
+  std::string bank = BankText();
+  bank.replace(bank.find("10\r\n10\r\n10\r\n") + 8, 2, "01,0");
+  WriteBytes(kSamplesFileName, bank);
+  d.doc.ReloadBank();
+  const ImportReport report = d.doc.ImportMidiFile("tune.mid", {});
+  EXPECT_EQ(report.notesImported, 1);
+  EXPECT_EQ(report.transpose, 0);
+  EXPECT_EQ(d.doc.Song().orderList, std::vector<int>{0});
+  for (int row = 0; row < kRowsPerPattern; ++row)
+    EXPECT_EQ(d.doc.Song().patterns.Cell(0, 0, row), row < 8 ? 3 : 0) << "row " << row;
+  EXPECT_EQ(d.doc.Song().patterns.Cell(2, 1, 0), 0);
+  EXPECT_TRUE(d.doc.SongModified());
+  EXPECT_EQ(d.doc.ModuleFile(), "");
+  EXPECT_EQ(d.doc.History().Size(), 0u);
+  EXPECT_EQ(d.doc.Title(), "Tonvar Tracker - untitled *");
 }
 
 // Answers the question as told and remembers what it was asked about.

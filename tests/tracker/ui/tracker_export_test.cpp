@@ -1,14 +1,18 @@
 // The song out of the workshop: the timing profile as a setting of the song's window, which
 // the previews, "make", the tool tips and the sample editor's pitch follow, and "Export…",
-// which writes a tape image beside the module and says how long the song plays.
+// which writes a tape image or the audio to share beside the module and says how long the
+// song plays, and "Import MIDI…", which opens a MIDI file as a new song.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QtTest>
 
+#include "support/midi_bytes.h"
+#include "tracker/audio/audio_export.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/export_dialog.h"
@@ -181,6 +185,71 @@ class TrackerExportTest : public QObject {
     QVERIFY(!std::filesystem::exists("out.img"));
   }
 
+  // The audio to share is the engine's export of the song from the selected entry at the
+  // window's timing, played as the dialog says; stems go into the folder named.
+  void exportWritesTheAudioToShareAndItsStems() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.ChooseTiming("48k");
+    t.form.orderListBox->SetItemIndex(1);
+    t.exporter.answer = ExportChoice{TapeExport::kAudio, "out.wav", 2, 0.5};
+    TrackerState copy = t.Copy();
+    AudioRequest expected;
+    expected.range = RenderRequest::OrderList(1).Timing(k48kTiming).Title("song");
+    expected.loops = 2;
+    expected.fadeSeconds = 0.5;
+    const AudioReport report = ExportAudio(copy, expected, "expected.wav");
+    Click(t.form.exportButton);
+    QCOMPARE(ReadBytes("out.wav"), ReadBytes("expected.wav"));
+    QCOMPARE(t.form.statusLine->text(),
+             QString("Export: %1 s of audio, the song played 2 times at 48k, to \"out.wav\" in "
+                     "the folder %2.")
+                 .arg(report.Seconds(), 0, 'f', 1)
+                 .arg(QDir::currentPath()));
+
+    t.exporter.answer = ExportChoice{TapeExport::kStems, "parts", 1, 0};
+    Click(t.form.exportButton);
+    for (int channel = 1; channel <= 4; ++channel)
+      QVERIFY(std::filesystem::file_size("parts/song-channel" + std::to_string(channel) + ".wav") >
+              44);
+  }
+
+  // "Import MIDI…" reads the file into a new song, not saved, and says what became of it; a
+  // song with changes is kept when the musician cancels the question.
+  void importMidiOpensANewUnsavedSong() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    WriteBytes(
+        "tune.mid",
+        test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 77}, {96, 48, 77}}))}));
+    t.form.Document().State().bank[12] = {"01", 0};  // F5 +32 cents
+    t.names.midi = "tune.mid";
+    QTest::keyClick(&t.form, Qt::Key_I, Qt::ControlModifier);
+    const SongData& song = t.form.Document().Song();
+    QCOMPARE(song.orderList, std::vector<int>{0});
+    QCOMPARE(song.tempo, 75);
+    QCOMPARE(t.form.tempoBar->value(), 75);
+    QCOMPARE(song.patterns.Cell(0, 0, 0), uint8_t{12});
+    QCOMPARE(song.patterns.Cell(0, 0, 11), uint8_t{12});
+    QCOMPARE(song.patterns.Cell(0, 0, 12), uint8_t{0});
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled *"));
+    QCOMPARE(t.form.statusLine->text(),
+             QString("Imported 2 notes, 0 dropped: 8 rows a beat, tempo 75, moved 0 semitones; "
+                     "0 of 1 keys more than 50 cents off."));
+    QVERIFY(t.form.statusLine->toolTip().contains("F5    F5         12    +32"));
+
+    // The imported song has changes: cancelling the question keeps it.
+    WriteBytes("other.mid",
+               test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 60}}))}));
+    t.names.midi = "other.mid";
+    const int asked = t.names.asked;
+    Click(t.form.importMidiButton);
+    QCOMPARE(t.names.asked, asked);
+    QCOMPARE(t.form.Document().Song().patterns.Cell(0, 0, 0), uint8_t{12});
+  }
+
   void exportRefusesWhatCannotBeWritten() {
     TempDir dir;
     Tracker t;
@@ -230,6 +299,18 @@ class TrackerExportTest : public QObject {
     dialog.tapeWavButton->setChecked(true);
     QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo-tape.wav");
     QCOMPARE(int(dialog.Choice().kind), int(TapeExport::kTapeWav));
+    QVERIFY(!dialog.loopsBox->isEnabled());
+    // The audio to share and its stems, with how often the song plays and how long it fades.
+    dialog.audioButton->setChecked(true);
+    QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo.wav");
+    QVERIFY(dialog.loopsBox->isEnabled() && dialog.fadeBox->isEnabled());
+    dialog.loopsBox->setValue(3);
+    dialog.fadeBox->setValue(2.5);
+    QCOMPARE(dialog.Choice().loops, 3);
+    QCOMPARE(dialog.Choice().fadeSeconds, 2.5);
+    dialog.stemsButton->setChecked(true);
+    QCOMPARE(dialog.fileEdit->text(), folder + "/songs/demo-stems");
+    QCOMPARE(int(dialog.Choice().kind), int(TapeExport::kStems));
     dialog.fileEdit->setText("mine.wav");
     dialog.tzxButton->setChecked(true);
     QCOMPARE(dialog.Choice().path, QString("mine.wav"));

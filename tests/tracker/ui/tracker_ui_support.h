@@ -68,15 +68,18 @@ class FakePlayer : public ui::PreviewPlayer {
   }
 };
 
-// Answers "Load mod" and "Save mod" as a user would in the dialog; nothing means Cancel.
+// Answers "Load mod", "Save mod" and "Import MIDI…" as a user would in the dialog; nothing
+// means Cancel.
 class FakeFileNames : public ModuleFileNames {
  public:
   std::optional<QString> open;
   std::optional<QString> save;
+  std::optional<QString> midi;
   int asked = 0;
   QString suggested;  // what the last SaveName offered
 
   std::optional<QString> OpenName() override { return ++asked, open; }
+  std::optional<QString> MidiName() override { return ++asked, midi; }
   std::optional<QString> SaveName(const QString& offered) override {
     suggested = offered;
     return ++asked, save;
