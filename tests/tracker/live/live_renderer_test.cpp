@@ -270,7 +270,7 @@ TEST(LiveRenderer, AJamIsMixedInWhileHeldAndGoneAfter) {
     auto state = std::make_unique<TrackerState>();
     for (SmpRec& s : state->bank.samples) s = {"0", 0};
     state->bank[1] = {"1", 0};
-    state->song.patterns.Cell(0, 2, 0) = c.channel3;
+    for (int row = 0; row < kRowsPerPattern; ++row) state->song.patterns.Cell(0, 2, row) = c.channel3;
     LiveRenderer live = LiveRenderer::Pattern(0, state->channels);
     Stream stream;
     for (int row = 0; row < 12; ++row) {
