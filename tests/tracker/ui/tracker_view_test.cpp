@@ -288,7 +288,7 @@ class TrackerViewTest : public QObject {
         {UsecsAt(3 * loop + expected.rows[62].previewSample), 62},
     };
     for (const auto& c : cases) {
-      t.player.played = c.usecs;
+      t.player.PlayTo(c.usecs);
       cursor.Poll();
       QCOMPARE(FramedRows(t), QList<int>{c.row});
       QCOMPARE(cursor.Current()->row, c.row);
@@ -329,7 +329,7 @@ class TrackerViewTest : public QObject {
       QList<int> framed;
     } cases[] = {{3, 0, {}}, {64 + 10, 1, {10}}, {128 + 63, 2, {}}};
     for (const auto& c : cases) {
-      t.player.played = UsecsAt(expected.rows[c.row].previewSample);
+      t.player.PlayTo(UsecsAt(expected.rows[c.row].previewSample));
       t.form.Cursor().Poll();
       QCOMPARE(playing.playing, c.entry);
       QCOMPARE(FramedRows(t), c.framed);
@@ -345,7 +345,7 @@ class TrackerViewTest : public QObject {
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{});
-    t.player.played = UsecsAt(expected.rows[64 + 10].previewSample);
+    t.player.PlayTo(UsecsAt(expected.rows[64 + 10].previewSample));
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{10});  // the row heard is still marked
