@@ -59,8 +59,9 @@ void LiveFeed::Pull(std::span<int16_t> out) noexcept {
 }
 
 std::optional<LiveRow> LiveFeed::RowAt(uint64_t sample) const {
-  const auto after = std::upper_bound(rows_.begin(), rows_.end(), sample,
-                                      [](uint64_t s, const LiveRow& row) { return s < row.firstSample; });
+  const auto after =
+      std::upper_bound(rows_.begin(), rows_.end(), sample,
+                       [](uint64_t s, const LiveRow& row) { return s < row.firstSample; });
   if (after == rows_.begin()) return std::nullopt;
   const LiveRow& row = *std::prev(after);
   if (sample >= row.firstSample + row.samples) return std::nullopt;

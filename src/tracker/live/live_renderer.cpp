@@ -24,8 +24,7 @@ void KeepInside(ChannelSet& channels, const SampleBank& bank) {
   for (ChannelState& channel : channels) {
     if (channel.sample >= kSampleCount) continue;
     const size_t size = bank.samples[channel.sample].Data.size();
-    if (channel.position > 0 && static_cast<size_t>(channel.position) >= size)
-      channel.position = 0;
+    if (channel.position > 0 && static_cast<size_t>(channel.position) >= size) channel.position = 0;
   }
 }
 
@@ -95,7 +94,8 @@ double LiveRenderer::RowEnd(int tempo) {
   }
   const double duration = RowDuration(tempo_);
   if (originRow_ == 0) return rendering::RowEndBound(row_, duration);
-  const long double end = originSeconds_ + static_cast<long double>(row_ + 1 - originRow_) * duration;
+  const long double end =
+      originSeconds_ + static_cast<long double>(row_ + 1 - originRow_) * duration;
   double bound = static_cast<double>(end);
   if (static_cast<long double>(bound) < end) bound = std::nextafter(bound, 2 * bound + 1);
   return bound;

@@ -67,14 +67,14 @@ class LiveRenderer {
   bool JamBit();
 
   Range range_;
-  int first_;                // the pattern, or the order list entry the song starts from
-  ChannelSet start_;         // the channels at the start, reset
+  int first_;         // the pattern, or the order list entry the song starts from
+  ChannelSet start_;  // the channels at the start, reset
   // One of the program's profiles, whose durations outlive every clock that points to them.
   const TimingProfile* timing_;
   ChannelSet channels_;
   PreviewPulses pulses_;
   BitClock clock_;
-  int entry_;                // the order list entry playing, for a song
+  int entry_;  // the order list entry playing, for a song
   int pattern_ = 0;
   int row_ = 0;
   bool begun_ = false;

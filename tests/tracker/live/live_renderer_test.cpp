@@ -86,7 +86,8 @@ Stream Play(LiveRenderer& live, const TrackerState& state, size_t samples,
 std::string FirstDifference(const std::vector<int16_t>& actual,
                             const std::vector<int16_t>& expected, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (i >= actual.size() || i >= expected.size()) return "lengths differ at sample " + std::to_string(i);
+    if (i >= actual.size() || i >= expected.size())
+      return "lengths differ at sample " + std::to_string(i);
     if (actual[i] != expected[i])
       return "sample " + std::to_string(i) + ": " + std::to_string(actual[i]) + " instead of " +
              std::to_string(expected[i]);
@@ -158,12 +159,12 @@ TEST(LiveRenderer, ACellEditIsHeardFromTheFirstRowNotYetRendered) {
   auto playing = std::make_unique<TrackerState>(*state);
   LiveRenderer live = LiveRenderer::Pattern(1, playing->channels);
   // Both cells change once ten rows are rendered: row 10 is the next, row 3 is past.
-  const Stream stream = Play(live, *playing, rowTenEdited.size() + bothEdited.size(),
-                             kAllChannels, [&](const std::vector<LiveRow>& rows) {
+  const Stream stream = Play(live, *playing, rowTenEdited.size() + bothEdited.size(), kAllChannels,
+                             [&](const std::vector<LiveRow>& rows) {
                                if (rows.size() == 10) playing->song = both->song;
                              });
-  const std::vector<int16_t> first(stream.pcm.begin(),
-                                   stream.pcm.begin() + static_cast<ptrdiff_t>(rowTenEdited.size()));
+  const std::vector<int16_t> first(
+      stream.pcm.begin(), stream.pcm.begin() + static_cast<ptrdiff_t>(rowTenEdited.size()));
   EXPECT_EQ(FirstDifference(first, rowTenEdited, rowTenEdited.size()), "");
   const std::vector<int16_t> second(first.size() + stream.pcm.begin(), stream.pcm.end());
   EXPECT_EQ(FirstDifference(second, bothEdited, bothEdited.size()), "");
@@ -178,9 +179,8 @@ TEST(LiveRenderer, TheOrderListAndTheTempoAreReadAsTheSongPlays) {
   const auto state = DemoState();
   auto edited = std::make_unique<TrackerState>(*state);
   edited->song.orderList = {0, 2, 1};
-  const std::vector<int16_t> file = PreviewOf(*edited, [](TrackerState& s, const auto& wav) {
-    return PlaySong(s, 0, wav);
-  });
+  const std::vector<int16_t> file =
+      PreviewOf(*edited, [](TrackerState& s, const auto& wav) { return PlaySong(s, 0, wav); });
   auto playing = std::make_unique<TrackerState>(*state);
   LiveRenderer live = LiveRenderer::Song(0, playing->channels);
   const Stream stream =
@@ -194,10 +194,10 @@ TEST(LiveRenderer, TheOrderListAndTheTempoAreReadAsTheSongPlays) {
   for (SmpRec& s : playing->bank.samples) s = {"0", 0};
   playing->song.tempo = 0;
   LiveRenderer slow = LiveRenderer::Pattern(3, playing->channels);
-  const Stream faster = Play(slow, *playing, 200000, kAllChannels,
-                             [&](const std::vector<LiveRow>& rows) {
-                               if (rows.size() == 20) playing->song.tempo = 100;
-                             });
+  const Stream faster =
+      Play(slow, *playing, 200000, kAllChannels, [&](const std::vector<LiveRow>& rows) {
+        if (rows.size() == 20) playing->song.tempo = 100;
+      });
   ASSERT_GT(faster.rows.size(), 40u);
   for (size_t r = 0; r < 40; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
@@ -270,7 +270,8 @@ TEST(LiveRenderer, AJamIsMixedInWhileHeldAndGoneAfter) {
     auto state = std::make_unique<TrackerState>();
     for (SmpRec& s : state->bank.samples) s = {"0", 0};
     state->bank[1] = {"1", 0};
-    for (int row = 0; row < kRowsPerPattern; ++row) state->song.patterns.Cell(0, 2, row) = c.channel3;
+    for (int row = 0; row < kRowsPerPattern; ++row)
+      state->song.patterns.Cell(0, 2, row) = c.channel3;
     LiveRenderer live = LiveRenderer::Pattern(0, state->channels);
     Stream stream;
     for (int row = 0; row < 12; ++row) {
@@ -289,8 +290,9 @@ TEST(LiveRenderer, AJamIsMixedInWhileHeldAndGoneAfter) {
 TEST(LiveFeed, HandsTheDeviceRowsAsItAsksAndEndsOnAnError) {
   auto state = DemoState();
   state->song.orderList = {0, 1};
-  LiveFeed feed(LiveRenderer::Song(0, state->channels),
-                [&] { return LiveSong{state->song, state->bank}; });
+  LiveFeed feed(LiveRenderer::Song(0, state->channels), [&] {
+    return LiveSong{state->song, state->bank};
+  });
   std::vector<int16_t> chunk(441);
   std::vector<int16_t> heard;
   for (int i = 0; i < 100; ++i) {
