@@ -411,6 +411,7 @@ void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
 }
 
 void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, int x) {
+  StayWhereTheMusicianIs();
   // The keyboard goes on from the cell clicked.
   editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
   editing_.typed.reset();

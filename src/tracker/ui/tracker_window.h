@@ -23,6 +23,7 @@
 #include "tracker/ui/file_questions.h"
 #include "tracker/ui/window_controls.h"
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -96,6 +97,9 @@ class TrackerWindow : public QWidget {
 
   // Beside the form's controls: the row length, and the channel numbers that mute and solo.
   QLabel* tempoLabel = nullptr;
+  // Follow the song: while it plays, the view shows the pattern heard and the order list
+  // selects its entry. Ctrl+F turns it on and off.
+  QCheckBox* followBox = nullptr;
   std::array<PressLabel*, kChannelCount> channelLabels{};
   const ChannelMutes& Mutes() const { return mutes_; }
   PlaybackCursor& Cursor() { return *cursor_; }
@@ -201,6 +205,10 @@ class TrackerWindow : public QWidget {
   void DecorateStrips();
   void MarkCurrentSample();
   void ShowPlayingRow(const std::optional<RowStart>& row);
+  // Follows the song to the row heard, when following is on.
+  void FollowSong(const RowStart& row);
+  // The musician moved the cell cursor while the song plays: the view stops following.
+  void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys

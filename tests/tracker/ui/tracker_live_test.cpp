@@ -1,5 +1,7 @@
 // The transport while the song plays live: what the captions say after any sequence of
 // actions, and what the player is handed while the musician mutes and jams.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include "support/temp_dir.h"
 #include "tracker/song/module_file.h"
+#include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/tracker_ui_support.h"
 
 namespace tonvar::tracker {
@@ -186,6 +189,37 @@ class TrackerLiveTest : public QObject {
     const size_t heard = t.player.handed.size();
     t.player.PlayTo(1'500'000);
     QVERIFY(OneBits(t.player.handed, heard + 44100 * kOneRowUSecs / 1'000'000) > 100);
+  }
+
+  // Following, the view shows the pattern heard and the list selects its entry; Ctrl+F, or a
+  // move of the cell cursor, leaves the view where it is.
+  void theViewFollowsTheSong() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QVERIFY(t.form.followBox->isChecked());
+    const auto heard = [&](qint64 usecs) {
+      t.player.PlayTo(usecs);
+      t.form.Cursor().Poll();
+      return std::pair(t.form.Editing().currentPattern, t.form.orderListBox->ItemIndex());
+    };
+    QTest::mouseClick(t.form.playSongButton, Qt::LeftButton);
+    // Each entry sounds for 64 rows of about 44 ms.
+    QCOMPARE(heard(1'000'000), std::pair(1, 0));
+    QCOMPARE(t.form.patternSelector->currentIndex(), 1);
+    QCOMPARE(heard(4'000'000), std::pair(0, 1));
+    QCOMPARE(heard(6'500'000), std::pair(1, 0));
+
+    QTest::keyClick(&t.form, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!t.form.followBox->isChecked());
+    QCOMPARE(heard(9'500'000), std::pair(1, 0));
+    QTest::keyClick(&t.form, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(heard(9'600'000), std::pair(0, 1));
+
+    t.form.Strip(1)->setFocus();
+    QTest::keyClick(t.form.Strip(1), Qt::Key_Down);
+    QVERIFY(!t.form.followBox->isChecked());
+    QCOMPARE(heard(12'500'000).first, 0);
   }
 
   // Over the song's silent pattern 0, a held palette press sounds sample 1: 1

@@ -2,6 +2,7 @@
 // the mark of the current sample, the tool tips of cells and samples with their pitch, mute
 // and solo per channel, and the cursor that follows the sound; and the sample editor's pitch
 // line and length label.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +322,8 @@ class TrackerViewTest : public QObject {
     reference->bank = t.state().bank;
     const RenderReport expected = PlaySong(*reference, 0, "reference.wav");
 
+    // Not following the song: the view stays on pattern 2.
+    t.form.followBox->setChecked(false);
     Click(t.form.playSongButton);
     auto& playing = t.form.PlayingEntry();
     const struct {
