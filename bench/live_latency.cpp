@@ -1,7 +1,7 @@
 // The live engine's edit-to-ear latency and its cost, over a busy four-channel song.
 //
 // The device is modelled as the sound server's sink pulls: 20 ms periods, each pulled when its
-// buffer of 60 ms would run short, the sound played at 44100 samples a second from the first
+// buffer of 150 ms would run short, the sound played at 44100 samples a second from the first
 // pull. Every 0.2 to 0.7 s of music an edit comes (a cell of every row, a mute, or the tempo,
 // in turn) at a random moment between two pulls; the engine hears it from the first row it
 // renders after the edit (the live tests prove that row exact). The edit's latency to the
@@ -26,7 +26,7 @@ namespace {
 using namespace tonvar;
 
 constexpr size_t kPeriod = 882;   // 20 ms
-constexpr size_t kBuffer = 2646;  // 60 ms
+constexpr size_t kBuffer = 6615;  // 150 ms
 
 std::unique_ptr<TrackerState> BusySong() {
   auto state = std::make_unique<TrackerState>();

@@ -35,20 +35,35 @@ python3 - "$work/handed.raw" "$work/cap.raw" <<'PY'
 import sys
 handed = open(sys.argv[1], 'rb').read()
 cap = open(sys.argv[2], 'rb').read()
-# Found by 0.1 s of the stream from 1 s on: the server may shift the stream's very start.
-at = 2 * 44100
-start = cap.find(handed[at:at + 2 * 4410])
-if start < 0:
-    print("the stream is not in the recording")
-    sys.exit(1)
-# The last 0.3 s handed may not have been played before the stop.
-end = len(handed) - 2 * 13230
-n = (end - at) // 2
-recorded = cap[start:start + end - at]
-if recorded == handed[at:end]:
-    print(f"the recording holds the {n} samples handed from 1 s on ({n / 44100:.1f} s) without a gap")
-else:
-    bad = next(i for i in range(0, len(recorded), 2) if recorded[i:i + 2] != handed[at + i:at + i + 2])
-    print(f"the recording leaves the stream {bad // 2 / 44100:.3f} s after 1 s")
-    sys.exit(1)
+def first_sound(pcm):
+    return next(i for i in range(0, len(pcm), 2) if pcm[i:i + 2] != b"\0\0")
+# Each 20 ms of the stream, every 0.1 s, is looked for in the recording nearest to where the
+# one before was found (the music repeats, so the nearest match is the one): a change of that
+# offset is a gap or a repeat. The server may shift the stream's first 0.1 s; the last 0.3 s
+# handed may not have been played before the stop.
+offset = first_sound(cap) - first_sound(handed)
+gaps = []
+missing = 0
+for at in range(2 * 4410, len(handed) - 2 * 13230, 2 * 4410):
+    block = handed[at:at + 2 * 882]
+    low = max(0, at + offset - 2 * 44100)
+    window = cap[low:at + offset + 2 * 44100]
+    best = None
+    i = window.find(block)
+    while i >= 0:
+        shift = low + i - (at + offset)
+        if best is None or abs(shift) < abs(best):
+            best = shift
+        i = window.find(block, i + 2)
+    if best is None:
+        missing += 1
+        continue
+    if best and at > 2 * 22050:
+        gaps.append((at // 2 / 44100, best // 2))
+    offset += best
+seconds = len(handed) / 2 / 44100
+print(f"{len(gaps)} gaps or repeats in {seconds:.1f} s of stream, {missing} blocks not found")
+for when, samples in gaps[:10]:
+    print(f"  at {when:.1f} s: {samples:+d} samples")
+sys.exit(1 if gaps or missing else 0)
 PY

@@ -22,9 +22,11 @@ namespace {
 // for more than a tenth of a second, and an empty buffer is a gap in the sound. A stop or a
 // new start is still heard at once, since the old stream is dropped, not played out.
 constexpr qsizetype kBufferBytes = 26460;
-// 60 ms for a stream that is rendered as it plays: what an edit waits for beyond the row
-// already rendered. The sink tops it up every 20 ms from the event loop.
-constexpr qsizetype kLiveBufferBytes = 5292;
+// 150 ms for a stream rendered as it plays: what an edit waits for beyond the row already
+// rendered. The sink tops it up every 20 ms from the event loop; with 4 busy loops on two
+// cores, 100 ms ran dry within 20 s and 150 ms did not in 5 minutes
+// (scripts/live_device_run.sh).
+constexpr qsizetype kLiveBufferBytes = 13230;
 constexpr qint64 kBytesPerSecond = 2 * 44100;
 
 QByteArray ReadPcm(const QString& path) {
