@@ -73,6 +73,8 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
   sampleEditor_ = new SampleEditorDialog(this);
+  // One sound at a time: the editor's "play" stops the transport's.
+  sampleEditor_->SetPlayer(&player_, [this] { StopPlayback(); });
   WatchBank();
 }
 
