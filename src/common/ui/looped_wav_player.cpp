@@ -23,9 +23,9 @@ namespace {
 // new start is still heard at once, since the old stream is dropped, not played out.
 constexpr qsizetype kBufferBytes = 26460;
 // 150 ms for a stream rendered as it plays: what an edit waits for beyond the row already
-// rendered. The sink tops it up every 20 ms from the event loop; with 4 busy loops on two
-// cores, 100 ms ran dry within 20 s and 150 ms did not in 5 minutes
-// (scripts/live_device_run.sh).
+// rendered. The sink tops it up every 20 ms from the event loop: 60 ms ran dry on an idle
+// machine, 100 ms within 20 s beside 4 busy loops on two cores; 150 ms held for 20 s there but
+// not for 5 minutes (scripts/live_device_run.sh).
 constexpr qsizetype kLiveBufferBytes = 13230;
 constexpr qint64 kBytesPerSecond = 2 * 44100;
 
