@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-multimedia-dev
   sox libsndfile1-dev
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils python3
   xvfb xauth x11-apps imagemagick xdotool
   locales
   desktop-file-utils appstream shared-mime-info

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QObject>
 #include <cstdint>
+#include <memory>
 
 #include "common/ui/preview_player.h"
 
@@ -29,12 +30,31 @@ class LoopingSound : public QIODevice {
   qsizetype position_ = 0;
 };
 
+// The sound a source renders while the device asks for it.
+class PulledSound : public QIODevice {
+ public:
+  PulledSound(PcmSource& source, QObject* parent) : QIODevice(parent), source_(source) {}
+
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override;
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override;
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  PcmSource& source_;
+};
+
 class LoopedWavPlayer final : public QObject, public PreviewPlayer {
  public:
   explicit LoopedWavPlayer(QObject* parent = nullptr);
   ~LoopedWavPlayer() override;
 
   void Start(const QString& path) override;
+  // The source is rendered on the thread of this player: the sound server's sink pulls from a
+  // timer of its own object, made here. Its buffer is kept short, so that an edit is soon heard.
+  void StartLive(const QString& path, PcmSource& source) override;
   void Stop() override;
   std::optional<qint64> PlayedUSecs() const override;
   // True while a sound is handed to the sound server.
@@ -43,10 +63,13 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
 
  private:
   void TearDown();
+  // Plays sound through a new sink with a buffer of bufferBytes; false when there is no output.
+  bool Play(std::unique_ptr<QIODevice> sound, qsizetype bufferBytes, uint64_t request);
 
   bool noOutput_ = false;
   QAudioSink* sink_ = nullptr;
-  LoopingSound* sound_ = nullptr;
+  QIODevice* sound_ = nullptr;
+  bool live_ = false;
   // Counts the calls of Start and Stop: tearing a sink down lets pending events through, and
   // a start must know whether one of them stopped or started the player meanwhile.
   uint64_t requests_ = 0;

@@ -25,6 +25,14 @@ std::optional<RowStart> RowAt(const RenderReport& report, int64_t playedUSecs) {
   return *std::prev(after);
 }
 
+std::optional<RowStart> RowAt(const LiveFeed& feed, int64_t playedUSecs) {
+  if (playedUSecs < 0) return {};
+  const auto sample = static_cast<uint64_t>(playedUSecs) * kSampleRate / 1'000'000;
+  const std::optional<LiveRow> row = feed.RowAt(sample);
+  if (!row) return {};
+  return RowStart{row->entry, row->pattern, row->row, 0, row->firstSample, 0, 0};
+}
+
 PlaybackCursor::PlaybackCursor(ui::PreviewPlayer& player, Show show, QObject* parent)
     : QObject(parent), player_(player), show_(std::move(show)) {
   poll_.setInterval(kPollMs);
@@ -32,18 +40,26 @@ PlaybackCursor::PlaybackCursor(ui::PreviewPlayer& player, Show show, QObject* pa
 }
 
 void PlaybackCursor::Follow(const RenderReport& report) {
-  report_ = report;
+  locate_ = [report](int64_t usecs) { return RowAt(report, usecs); };
+  poll_.start();
+  Poll();
+}
+
+void PlaybackCursor::FollowLive(const LiveFeed& feed) {
+  locate_ = [&feed](int64_t usecs) { return RowAt(feed, usecs); };
   poll_.start();
   Poll();
 }
 
 void PlaybackCursor::Poll() {
   const std::optional<qint64> played = player_.PlayedUSecs();
-  if (!played) {
+  if (!played || !locate_) {
     poll_.stop();
-    report_ = {};
+    locate_ = nullptr;
+    Move(std::nullopt);
+    return;
   }
-  Move(played ? RowAt(report_, *played) : std::nullopt);
+  Move(locate_(*played));
 }
 
 void PlaybackCursor::Move(const std::optional<RowStart>& row) {

@@ -12,12 +12,15 @@
 
 #include "common/ui/preview_player.h"
 #include "tracker/engine/engine_operations.h"
+#include "tracker/live/live_feed.h"
 
 namespace tonvar::tracker {
 
 // The row heard playedUSecs after the looped preview of report started; nothing for a report
 // without rows or sound.
 std::optional<RowStart> RowAt(const RenderReport& report, int64_t playedUSecs);
+// The row heard playedUSecs after the live sound of feed started.
+std::optional<RowStart> RowAt(const LiveFeed& feed, int64_t playedUSecs);
 
 class PlaybackCursor : public QObject {
   Q_OBJECT
@@ -29,6 +32,9 @@ class PlaybackCursor : public QObject {
 
   // Follows the preview of report, which the player has just started.
   void Follow(const RenderReport& report);
+  // Follows the live sound of feed, which the player has just started; feed must outlive the
+  // player's playing it.
+  void FollowLive(const LiveFeed& feed);
   // Asks the player where it is and shows the row; when it plays nothing, the cursor ends.
   void Poll();
   const std::optional<RowStart>& Current() const { return current_; }
@@ -38,7 +44,8 @@ class PlaybackCursor : public QObject {
 
   ui::PreviewPlayer& player_;
   Show show_;
-  RenderReport report_;
+  // The row at a played time, of the sound followed.
+  std::function<std::optional<RowStart>(int64_t)> locate_;
   std::optional<RowStart> current_;
   // Only asks for the position; the position itself is the player's.
   QTimer poll_;

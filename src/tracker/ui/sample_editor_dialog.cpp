@@ -79,6 +79,13 @@ SampleEditorDialog::SampleEditorDialog(QWidget* parent)
   cancelButton->setGeometry(448, 104, 43, 17);
   cancelButton->setAutoDefault(false);
 
+  playButton = new QPushButton(QStringLiteral("play"), this);
+  playButton->setObjectName(QStringLiteral("PlayButton"));
+  playButton->setGeometry(448, 56, 43, 17);
+  playButton->setAutoDefault(false);
+  playButton->setToolTip(QStringLiteral("Play the sample as it is edited, looped"));
+  playButton->setVisible(false);
+
   noteLabel = new QLabel(QStringLiteral("Note: for sample data use only 0 and 1!"), this);
   noteLabel->setObjectName(QStringLiteral("Label2"));
   noteLabel->setGeometry(8, 128, 433, 13);
@@ -95,6 +102,10 @@ SampleEditorDialog::SampleEditorDialog(QWidget* parent)
   connect(saveButton, &QPushButton::clicked, this,
           [this] { ui::RunHandler([this] { OnSaveClicked(); }); });
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(playButton, &QPushButton::clicked, this,
+          [this] { ui::RunHandler([this] { OnPlayClicked(); }); });
+  connect(loopEdit, &QLineEdit::textChanged, this,
+          [this] { ui::RunHandler([this] { HearEdit(); }); });
   CreatePitchLine();
 }
 
@@ -104,7 +115,11 @@ std::optional<SmpRec> SampleEditorDialog::AskSample(const SampleBank& bank, int 
   bitsEdit->setPlainText(QString::fromUtf8(sample.Data));
   loopEdit->setText(QString::number(sample.Loop));
   bitsEdit->setFocus();
-  if (exec() != QDialog::Accepted) return std::nullopt;
+  sample_ = n;
+  auditionBank_ = bank;
+  const int result = exec();
+  StopPlaying();
+  if (result != QDialog::Accepted) return std::nullopt;
   return accepted_;
 }
 
@@ -115,6 +130,50 @@ std::string SampleEditorDialog::BitsText() const {
 // The length counts the bytes the samples file would hold.
 void SampleEditorDialog::OnBitsChanged() {
   lengthLabel->setText(QStringLiteral("Len: %1").arg(BitsText().size()));
+  HearEdit();
+}
+
+void SampleEditorDialog::SetPlayer(ui::PreviewPlayer* player, std::function<void()> beforePlay) {
+  player_ = player;
+  beforePlay_ = std::move(beforePlay);
+  playButton->setVisible(player != nullptr);
+}
+
+// Sample n on channel 1 of the audition pattern, the others on sample 0, as the palette
+// auditions a stored sample.
+void SampleEditorDialog::OnPlayClicked() {
+  if (playing_) {
+    StopPlaying();
+    return;
+  }
+  if (beforePlay_) beforePlay_();
+  auditionSong_ = std::make_unique<SongData>();
+  for (int row = 0; row < kRowsPerPattern; ++row)
+    auditionSong_->patterns.Cell(kAuditionPattern, 0, row) = static_cast<uint8_t>(sample_);
+  HearEdit();
+  playing_ = std::make_unique<LiveFeed>(
+      LiveRenderer::Pattern(kAuditionPattern, ChannelSet{}, timing_), [this] {
+        return LiveSong{*auditionSong_, auditionBank_};
+      });
+  // No preview file is written for an edit not yet stored.
+  player_->StartLive(QString(), *playing_);
+  playButton->setText(QStringLiteral("stop"));
+}
+
+void SampleEditorDialog::HearEdit() {
+  try {
+    auditionBank_.samples[static_cast<size_t>(sample_)] =
+        CheckSampleEdit(BitsText(), loopEdit->text().toStdString());
+  } catch (const Error&) {
+    auditionBank_.samples[static_cast<size_t>(sample_)] = {"0", 0};
+  }
+}
+
+void SampleEditorDialog::StopPlaying() {
+  if (!playing_) return;
+  player_->Stop();
+  playing_.reset();
+  playButton->setText(QStringLiteral("play"));
 }
 
 void SampleEditorDialog::OnSaveClicked() {

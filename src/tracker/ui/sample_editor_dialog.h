@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "common/ui/preview_player.h"
+#include "tracker/live/live_feed.h"
 
 #include "pulse/timing_profile.h"
 #include "tracker/song/sample_bank.h"
@@ -32,12 +37,18 @@ class SampleEditorDialog : public QDialog {
 
   // The timing the pitch line gives the pitch at: the song window's.
   void SetTiming(const TimingProfile& timing);
+  // Where "play" sounds the sample being edited; beforePlay runs first (the window stops its
+  // own sound there).
+  void SetPlayer(ui::PreviewPlayer* player, std::function<void()> beforePlay);
 
   QPlainTextEdit* bitsEdit;
   QLabel* lengthLabel;
   QLineEdit* loopEdit;
   QPushButton* saveButton;
   QPushButton* cancelButton;
+  // "play" / "stop": the text and loop being edited, looped as the palette auditions a stored
+  // sample, heard as they are typed.
+  QPushButton* playButton = nullptr;
   QLabel* noteLabel;
   // The loop's pitch, live while the text and the loop are typed.
   QLabel* pitchLabel = nullptr;
@@ -49,6 +60,11 @@ class SampleEditorDialog : public QDialog {
  private:
   void OnBitsChanged();
   void OnSaveClicked();
+  void OnPlayClicked();
+  // The audition's sample follows the text and the loop; an edit that cannot be stored is
+  // silent.
+  void HearEdit();
+  void StopPlaying();
   // sample_editor_pitch.cpp
   void CreatePitchLine();
   void ShowPitch();
@@ -56,6 +72,13 @@ class SampleEditorDialog : public QDialog {
 
   SmpRec accepted_;
   TimingProfile timing_ = kPreviewTiming;
+  ui::PreviewPlayer* player_ = nullptr;
+  std::function<void()> beforePlay_;
+  int sample_ = 0;
+  // The audition's own song and bank: the window's bank with the edit in place of the sample.
+  std::unique_ptr<SongData> auditionSong_;
+  SampleBank auditionBank_;
+  std::unique_ptr<LiveFeed> playing_;
 };
 
 }  // namespace tonvar::tracker

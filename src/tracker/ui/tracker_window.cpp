@@ -74,10 +74,14 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
   sampleEditor_ = new SampleEditorDialog(this);
+  // One sound at a time: the editor's "play" stops the transport's.
+  sampleEditor_->SetPlayer(&player_, [this] { StopPlayback(); });
   WatchBank();
 }
 
 TrackerWindow::~TrackerWindow() {
+  // The player pulls from the live feed until it is stopped.
+  if (live_) player_.Stop();
   // The focus leaving a strip that Qt deletes must not redraw this window.
   Strip(1)->removeEventFilter(this);
   orderListBox->removeEventFilter(this);
@@ -303,6 +307,18 @@ void TrackerWindow::CreateShortcuts() {
     connect(shortcut, &QShortcut::activated, this,
             [this, handler] { Handle([&] { (this->*handler)(); }); });
   }
+  // Space plays and stops wherever the focus is: a shortcut is served before the focused
+  // control sees the key, so a focused button is never pressed by it. Held down, it does not
+  // repeat.
+  auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+  space->setContext(Qt::WindowShortcut);
+  space->setAutoRepeat(false);
+  connect(space, &QShortcut::activated, this, [this] {
+    if (!EditInProgress()) Handle([this] { StartOrStopSong(); });
+  });
+  liveWatch_ = new QTimer(this);
+  liveWatch_->setInterval(50);
+  connect(liveWatch_, &QTimer::timeout, this, [this] { Handle([this] { WatchLive(); }); });
 }
 
 // The first activation follows the first showing; queued, so that the window is up first.
@@ -321,7 +337,9 @@ void TrackerWindow::showEvent(QShowEvent* event) {
 void TrackerWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   Handle([&] {
-    if (MayDiscard(TrackerDocument::Losing::SongAndBank)) event->accept();
+    if (!MayDiscard(TrackerDocument::Losing::SongAndBank)) return;
+    StopPlayback();
+    event->accept();
   });
 }
 
@@ -403,6 +421,7 @@ void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
 }
 
 void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, int x) {
+  StayWhereTheMusicianIs();
   // The keyboard goes on from the cell clicked.
   editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
   editing_.typed.reset();
@@ -472,7 +491,14 @@ void TrackerWindow::OnClearPatternClicked() {
 // Only the left button chooses the painting sample: editing one leaves the choice alone.
 void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
   const int sample = std::clamp(CellAt(x), 0, kSampleCount - 1);
-  if (button == Qt::LeftButton) {
+  if (button == Qt::LeftButton && live_) {
+    // Over the music: the sample joins it as a fifth voice while held.
+    editing_.currentSample = sample;
+    MarkCurrentSample();
+    document_.NeedBank();
+    live_->Renderer().Jam(document_.Bank()[sample]);
+    jamming_ = true;
+  } else if (button == Qt::LeftButton) {
     editing_.currentSample = sample;
     MarkCurrentSample();
     paletteHeld_ = true;
@@ -490,6 +516,10 @@ void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
 }
 
 void TrackerWindow::OnPaletteReleased() {
+  if (std::exchange(jamming_, false)) {
+    if (live_) live_->Renderer().EndJam();
+    return;
+  }
   paletteHeld_ = false;
   player_.Stop();
 }
@@ -568,30 +598,49 @@ void TrackerWindow::ShowTransport() {
   playSongButton->setText(transport_.playingSong ? kStopSongCaption : kPlaySongCaption);
 }
 
-void TrackerWindow::OnPlayPatternClicked() {
-  transport_.playingPattern = !transport_.playingPattern;
+void TrackerWindow::StopPlayback() {
+  transport_ = {};
+  jamming_ = false;
   ShowTransport();
+  // Stopped before the feed goes: the player pulls from it until then. A sample auditioned
+  // from the palette stops too.
   player_.Stop();
-  if (!transport_.playingPattern) return;
+  live_.reset();
+  liveWatch_->stop();
+}
+
+// The caption changes once the sound plays: a render that fails leaves both toggles idle.
+void TrackerWindow::OnPlayPatternClicked() {
+  const bool start = !transport_.playingPattern;
+  StopPlayback();
+  if (!start) return;
   document_.NeedBank();
-  StartPreview(PlayPattern(document_.State(), editing_.currentPattern, kPreviewFileName,
-                           mutes_.Audible(), timing_));
+  const ChannelSet before = document_.State().channels;
+  const RenderReport report = PlayPattern(document_.State(), editing_.currentPattern,
+                                          kPreviewFileName, mutes_.Audible(), timing_);
+  StartLive(report, LiveRenderer::Pattern(editing_.currentPattern, before, timing_));
+  transport_.playingPattern = true;
+  ShowTransport();
 }
 
 void TrackerWindow::OnPlaySongClicked() {
-  if (document_.Song().orderList.empty()) return;
-  transport_.playingSong = !transport_.playingSong;
-  ShowTransport();
-  player_.Stop();
-  if (!transport_.playingSong) return;
+  const bool start = !transport_.playingSong;
+  if (start && document_.Song().orderList.empty()) return;
+  StopPlayback();
+  if (!start) return;
   document_.NeedBank();
-  StartPreview(
-      PlaySong(document_.State(), StartEntry(), kPreviewFileName, mutes_.Audible(), timing_));
+  const ChannelSet before = document_.State().channels;
+  const int entry = StartEntry();
+  const RenderReport report =
+      PlaySong(document_.State(), entry, kPreviewFileName, mutes_.Audible(), timing_);
+  StartLive(report, LiveRenderer::Song(entry, before, timing_));
+  transport_.playingSong = true;
+  ShowTransport();
 }
 
 void TrackerWindow::StartOrStopSong() {
-  if (transport_.playingPattern) {
-    OnPlayPatternClicked();
+  if (transport_.playingPattern || transport_.playingSong) {
+    StopPlayback();
     return;
   }
   if (document_.Song().orderList.empty()) {
@@ -601,6 +650,29 @@ void TrackerWindow::StartOrStopSong() {
     return;
   }
   OnPlaySongClicked();
+}
+
+void TrackerWindow::StartLive(const RenderReport& report, LiveRenderer renderer) {
+  if (!report.preview) return;
+  // The live sound starts from the channels as they stood before the preview's render; the
+  // render leaves them where the preview ends, for the next operation.
+  live_ = std::make_unique<LiveFeed>(std::move(renderer), [this] {
+    return LiveSong{document_.Song(), document_.Bank(), mutes_.Audible()};
+  });
+  player_.StartLive(QFile::decodeName(report.preview->string().c_str()), *live_);
+  orderChangedSincePlay_ = false;
+  cursor_->FollowLive(*live_);
+  liveWatch_->start();
+  if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
+  Notify(QStringLiteral("No sound output could be opened; the preview is written to %1.")
+             .arg(QString::fromStdString(FileAndFolder(*report.preview))));
+}
+
+void TrackerWindow::WatchLive() {
+  if (!live_ || !live_->Ended()) return;
+  const std::optional<std::string> failure = live_->Failure();
+  StopPlayback();
+  if (failure) throw Error(*failure);
 }
 
 void TrackerWindow::OnMakeClicked() {
@@ -714,7 +786,14 @@ void TrackerWindow::OnImportMidiClicked() {
 }
 
 void TrackerWindow::OnTimingChosen() {
-  timing_ = *TimingProfiles()[static_cast<size_t>(timingBox->currentIndex())];
+  const TimingProfile& chosen = *TimingProfiles()[static_cast<size_t>(timingBox->currentIndex())];
+  if (chosen == timing_) return;
+  timing_ = chosen;
+  // What plays starts again at the new timing, as its preview would.
+  const Transport playing = transport_;
+  StopPlayback();
+  if (playing.playingPattern) OnPlayPatternClicked();
+  if (playing.playingSong) OnPlaySongClicked();
   sampleEditor_->SetTiming(timing_);
   Notify(timing_.fixedPreviewPulses
              ? QStringLiteral("Timing preview: bits of 21 and 41 samples, as always.")
@@ -778,6 +857,7 @@ void TrackerWindow::OnLoadClicked() {
 // A gesture under way when the module is replaced ends with it: its step would take the
 // loaded song back to cells of the one before.
 void TrackerWindow::OpenModule(const QString& name) {
+  StopPlayback();
   document_.Load(LocalPath(name));
   ShowNewSong();
 }

@@ -16,18 +16,21 @@
 #include "common/ui/retained_image.h"
 #include "pulse/timing_profile.h"
 #include "tracker/document/tracker_document.h"
+#include "tracker/live/live_feed.h"
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
 #include "tracker/ui/file_questions.h"
 #include "tracker/ui/window_controls.h"
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QFileDialog;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 namespace tonvar::tracker {
 
@@ -97,6 +100,9 @@ class TrackerWindow : public QWidget {
 
   // Beside the form's controls: the row length, and the channel numbers that mute and solo.
   QLabel* tempoLabel = nullptr;
+  // Follow the song: while it plays, the view shows the pattern heard and the order list
+  // selects its entry. Ctrl+F turns it on and off.
+  QCheckBox* followBox = nullptr;
   std::array<PressLabel*, kChannelCount> channelLabels{};
   const ChannelMutes& Mutes() const { return mutes_; }
   PlaybackCursor& Cursor() { return *cursor_; }
@@ -167,11 +173,19 @@ class TrackerWindow : public QWidget {
   // Shows a song that replaced the one before: its tempo, pattern 0, no entry chosen.
   void ShowNewSong();
   void OnTimingChosen();
-  // Space: stops the pattern playing, else starts or stops the song.
+  // Space: stops whatever plays, else starts the song.
   void StartOrStopSong();
+  // The captions say what plays: at most one toggle reads "stop".
   void ShowTransport();
+  // Silences the sound and the live engine; both toggles go back to their idle captions.
+  void StopPlayback();
   // Starts looped playback of the preview that a render wrote.
   void StartPreview(const RenderReport& report);
+  // Plays the operation whose preview report names live, rendered as the song is edited.
+  void StartLive(const RenderReport& report, LiveRenderer renderer);
+  // A live sound that ended (an error, or a song left without its start entry) stops the
+  // transport, and its error is reported.
+  void WatchLive();
   void Notify(const QString& notice);
 
   // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y; then the view shows where the step changed cells.
@@ -200,6 +214,10 @@ class TrackerWindow : public QWidget {
   void DecorateStrips();
   void MarkCurrentSample();
   void ShowPlayingRow(const std::optional<RowStart>& row);
+  // Follows the song to the row heard, when following is on.
+  void FollowSong(const RowStart& row);
+  // The musician moved the cell cursor while the song plays: the view stops following.
+  void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
@@ -221,8 +239,7 @@ class TrackerWindow : public QWidget {
   void DeleteEntryByKey();
   void FrameCursor();
 
-  // The two play toggles. Each reads "stop" from its own start until it is pressed again,
-  // whatever else starts or stops the one preview sound meanwhile.
+  // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
     bool playingPattern = false;
     bool playingSong = false;
@@ -232,6 +249,10 @@ class TrackerWindow : public QWidget {
   TrackerDocument document_;
   EditingState editing_;
   Transport transport_;
+  // The sound of the transport while it plays; the player pulls from it.
+  std::unique_ptr<LiveFeed> live_;
+  QTimer* liveWatch_ = nullptr;
+  bool jamming_ = false;  // a palette press over the live sound, until its release
   OrderListModel* orderList_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;

@@ -123,6 +123,7 @@ void TrackerWindow::MoveCursor(CursorMove move) {
 }
 
 void TrackerWindow::PlaceCursor(CellCursor cursor) {
+  StayWhereTheMusicianIs();
   editing_.cursor = cursor;
   editing_.typed.reset();
   DrawPattern(editing_.currentPattern);

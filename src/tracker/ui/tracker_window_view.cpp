@@ -1,6 +1,7 @@
 // What the main window shows beyond the form's own drawing: the row length beside the tempo
 // bar, the channel numbers that mute and solo, the mark of the current sample, the row and
 // order list entry playing, and the tool tips of cells.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -59,6 +60,14 @@ void TrackerWindow::CreateViewControls() {
     channelLabels[static_cast<size_t>(channel - 1)] = label;
   }
   ShowChannelStates();
+
+  followBox =
+      ui::Place(new QCheckBox(QStringLiteral("follow"), this), "FollowBox", {120, 376, 60, 17},
+                "Follow the song: the view shows the pattern heard (Ctrl+F)");
+  followBox->setChecked(true);
+  followBox->setFocusPolicy(Qt::NoFocus);
+  auto* follow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(follow, &QShortcut::activated, followBox, &QCheckBox::toggle);
 
   playingEntry_ = new PlayingEntryDelegate(orderListBox);
   orderListBox->setItemDelegate(playingEntry_);
@@ -122,6 +131,7 @@ void TrackerWindow::MarkCurrentSample() {
 }
 
 void TrackerWindow::ShowPlayingRow(const std::optional<RowStart>& row) {
+  if (row) FollowSong(*row);
   if (framedRow_ != -1) FrameRow(framedRow_, false);
   if (row && row->pattern == editing_.currentPattern && patternSelector->count() > 0)
     FrameRow(row->row, true);
@@ -129,6 +139,23 @@ void TrackerWindow::ShowPlayingRow(const std::optional<RowStart>& row) {
   orderListBox->viewport()->update();
   // Over the row's frame, which may have painted the gaps around the cursor's cell.
   FrameCursor();
+}
+
+void TrackerWindow::FollowSong(const RowStart& row) {
+  if (!followBox->isChecked() || !transport_.playingSong || row.entry < 0 || EditInProgress() ||
+      patternSelector->count() == 0)
+    return;
+  if (row.entry < orderList_->rowCount() && orderListBox->ItemIndex() != row.entry)
+    orderListBox->SetItemIndex(row.entry);
+  // Patterns beyond the selector come only from module files; they have nothing to show.
+  if (row.pattern == editing_.currentPattern || row.pattern >= kUserPatternCount) return;
+  patternSelector->setCurrentIndex(row.pattern);
+  editing_.currentPattern = row.pattern;
+  DrawPattern(editing_.currentPattern);
+}
+
+void TrackerWindow::StayWhereTheMusicianIs() {
+  if (transport_.playingSong) followBox->setChecked(false);
 }
 
 void TrackerWindow::FrameRow(int row, bool on) {

@@ -270,6 +270,56 @@ class SampleEditorTest : public QObject {
     QCOMPARE(d.bank()[3].Data, std::string("10"));
   }
 
+  // "play" sounds the text being edited, looped, as it is typed and before it is stored; the
+  // window's own sound is stopped first, and closing the editor stops it.
+  void playSoundsTheEditAsItIsTyped() {
+    TempDir dir;
+    SampleEditorDialog editor(nullptr);
+    FakePlayer player;
+    int windowStops = 0;
+    editor.SetPlayer(&player, [&] { ++windowStops; });
+    Document d;
+    const std::string stored = d.bank()[7].Data;
+    // Pulses of 41 samples are 1 bits, of 21 are 0 bits; the rest of a row may follow a change.
+    const auto bitsFrom = [&](size_t from) {
+      std::string bits;
+      size_t i = from;
+      while (i < player.handed.size() && player.handed[i] != 0) ++i;
+      while (i < player.handed.size()) {
+        const size_t start = i;
+        while (i < player.handed.size() && player.handed[i] == 0) ++i;
+        while (i < player.handed.size() && player.handed[i] != 0) ++i;
+        if (i < player.handed.size()) bits += i - start == 41 ? '1' : i - start == 21 ? '0' : '?';
+      }
+      return bits;
+    };
+    std::string whileOnes, afterZero;
+    bool stoppedAtClose = false;
+    WhenModal<SampleEditorDialog>([&](SampleEditorDialog* e) {
+      e->bitsEdit->setPlainText("1");
+      e->loopEdit->setText("0");
+      QTest::mouseClick(e->playButton, Qt::LeftButton);
+      QCOMPARE(e->playButton->text(), QString("stop"));
+      player.PlayTo(200'000);
+      whileOnes = bitsFrom(0);
+      e->bitsEdit->setPlainText("0");
+      const size_t changed = player.handed.size() + 4000;  // a row at tempo 0 and a margin
+      player.PlayTo(400'000);
+      afterZero = bitsFrom(changed);
+      QTest::mouseClick(e->cancelButton, Qt::LeftButton);
+    });
+    QVERIFY(!editor.AskSample(d.bank(), 7));
+    stoppedAtClose = !player.live && player.Names().back() == "stop";
+    QCOMPARE(windowStops, 1);
+    QVERIFY(whileOnes.size() > 100);
+    QCOMPARE(whileOnes, std::string(whileOnes.size(), '1'));
+    QVERIFY(afterZero.size() > 100);
+    QCOMPARE(afterZero, std::string(afterZero.size(), '0'));
+    QVERIFY(stoppedAtClose);
+    QCOMPARE(editor.playButton->text(), QString("play"));
+    QCOMPARE(d.bank()[7].Data, stored);
+  }
+
  private:
   UnexpectedReports unexpected_;
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

@@ -38,16 +38,38 @@ class FakePlayer : public ui::PreviewPlayer {
   // Runs inside the next Stop, as the events that a real sink lets through while it stops.
   std::function<void()> duringNextStop;
 
+  // The live sound playing, and every sample it handed so far.
+  PcmSource* live = nullptr;
+  std::vector<int16_t> handed;
+
   // As a machine without any sound output that the player could open.
   bool noOutput = false;
 
   void Start(const QString& path) override {
     played = 0;
+    live = nullptr;
     Record("start " + path.toStdString());
+  }
+  // Records a start with the preview file's name, as Start does, and keeps the source.
+  void StartLive(const QString& path, PcmSource& source) override {
+    Start(path);
+    live = &source;
+    handed.clear();
+  }
+  // As a device that has played `usecs` of the live sound, and was handed 60 ms more.
+  void PlayTo(qint64 usecs) {
+    const size_t wanted = static_cast<size_t>(usecs * 44100 / 1'000'000 + 2646);
+    std::vector<int16_t> chunk(441);
+    while (live && handed.size() < wanted) {
+      live->Pull(chunk);
+      handed.insert(handed.end(), chunk.begin(), chunk.end());
+    }
+    played = usecs;
   }
   bool NoSoundOutput() const override { return noOutput; }
   void Stop() override {
     played.reset();
+    live = nullptr;
     Record("stop");
     if (auto events = std::exchange(duringNextStop, nullptr)) events();
   }

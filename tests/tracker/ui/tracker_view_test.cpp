@@ -2,6 +2,7 @@
 // the mark of the current sample, the tool tips of cells and samples with their pitch, mute
 // and solo per channel, and the cursor that follows the sound; and the sample editor's pitch
 // line and length label.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,7 +289,7 @@ class TrackerViewTest : public QObject {
         {UsecsAt(3 * loop + expected.rows[62].previewSample), 62},
     };
     for (const auto& c : cases) {
-      t.player.played = c.usecs;
+      t.player.PlayTo(c.usecs);
       cursor.Poll();
       QCOMPARE(FramedRows(t), QList<int>{c.row});
       QCOMPARE(cursor.Current()->row, c.row);
@@ -321,6 +322,8 @@ class TrackerViewTest : public QObject {
     reference->bank = t.state().bank;
     const RenderReport expected = PlaySong(*reference, 0, "reference.wav");
 
+    // Not following the song: the view stays on pattern 2.
+    t.form.followBox->setChecked(false);
     Click(t.form.playSongButton);
     auto& playing = t.form.PlayingEntry();
     const struct {
@@ -329,7 +332,7 @@ class TrackerViewTest : public QObject {
       QList<int> framed;
     } cases[] = {{3, 0, {}}, {64 + 10, 1, {10}}, {128 + 63, 2, {}}};
     for (const auto& c : cases) {
-      t.player.played = UsecsAt(expected.rows[c.row].previewSample);
+      t.player.PlayTo(UsecsAt(expected.rows[c.row].previewSample));
       t.form.Cursor().Poll();
       QCOMPARE(playing.playing, c.entry);
       QCOMPARE(FramedRows(t), c.framed);
@@ -345,7 +348,7 @@ class TrackerViewTest : public QObject {
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{});
-    t.player.played = UsecsAt(expected.rows[64 + 10].previewSample);
+    t.player.PlayTo(UsecsAt(expected.rows[64 + 10].previewSample));
     t.form.Cursor().Poll();
     QCOMPARE(playing.playing, -1);
     QCOMPARE(FramedRows(t), QList<int>{10});  // the row heard is still marked

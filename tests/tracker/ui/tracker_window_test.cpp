@@ -205,8 +205,9 @@ class TrackerWindowTest : public QObject {
 
     Click(t.form.playPatternButton);
     QCOMPARE(reports.messages.last(), QString("File not found"));
-    Click(t.form.playPatternButton);
-    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+    // Nothing plays, and the caption says so.
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop"}));
 
     WriteBytes("samples", BankText());
     Click(t.form.playPatternButton);
@@ -513,8 +514,7 @@ class TrackerWindowTest : public QObject {
     QVERIFY(!std::filesystem::exists(kPreviewFileName));
     QCOMPARE(tonvar::testing::ReadText(kTapeFileName), std::string("old"));
 
-    // Even while the song plays: with its one entry deleted, "play" stops nothing and keeps
-    // its caption.
+    // While the song plays, "stop" stops it even when its one entry has been deleted.
     t.SetOrderList({0});
     Click(t.form.playSongButton);
     QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(0));
@@ -522,8 +522,8 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.OrderList(), QString());
     t.player.calls.clear();
     Click(t.form.playSongButton);
-    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
-    QVERIFY(t.player.calls.empty());
+    QCOMPARE(t.form.playSongButton->text(), QString("play"));
+    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
   }
 
   void playPatternStopsThenPlaysTheCurrentPatternAndTogglesBack() {
@@ -587,15 +587,16 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.player.Names().back(), std::string("stop"));
   }
 
-  void paletteReleaseStopsTheSongButLeavesTheCaptions() {
+  // While the song plays, a palette click chooses the sample and plays it over the song.
+  void paletteClickWhileTheSongPlaysKeepsTheSong() {
     TempDir dir;
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     t.SetOrderList({0});
     Click(t.form.playSongButton);
-    QTest::mouseClick(t.form.palette, Qt::LeftButton, {}, QPoint(15, 5));
-    QCOMPARE(t.player.Names(),
-             (std::vector<std::string>{"stop", kStartPreview, "stop", kStartPreview, "stop"}));
+    QTest::mouseClick(t.form.palette, Qt::LeftButton, {}, QPoint(55, 5));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    QCOMPARE(t.form.Editing().currentSample, 5);
     QCOMPARE(t.form.playSongButton->text(), QString("stop"));
     QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
   }
@@ -608,10 +609,8 @@ class TrackerWindowTest : public QObject {
     t.SetOrderList({0, 120});
     Click(t.form.playSongButton);
     QCOMPARE(reports.messages, QStringList{"Range check error"});
-    QCOMPARE(t.form.playSongButton->text(), QString("stop"));
-    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
-    Click(t.form.playSongButton);
     QCOMPARE(t.form.playSongButton->text(), QString("play"));
+    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
   }
 
   void errorIsShownInAMessageBoxAndTheWindowGoesOn() {
@@ -641,12 +640,10 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(text, QString("File not found"));
     QCOMPARE(informative,
              "Loading the module \"absent.tnv\" in the folder " + QDir::currentPath() + ".");
-    QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
-    QCOMPARE(t.player.Names(), std::vector<std::string>{"stop"});
+    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
 
     std::filesystem::remove(kPreviewFileName);
-    Click(t.form.playPatternButton);
-    QCOMPARE(t.form.playPatternButton->text(), QString("Play pattern"));
     Click(t.form.playPatternButton);
     QCOMPARE(t.player.Names().back(), kStartPreview);
     QVERIFY(std::filesystem::is_regular_file(kPreviewFileName));
