@@ -19,6 +19,7 @@ void RetainedImage::paintEvent(QPaintEvent* event) {
 
 // A double click arrives as a press of its own (QWidget's default passes it here).
 void RetainedImage::mousePressEvent(QMouseEvent* event) {
+  pressModifiers_ = event->modifiers();
   emit MousePressed(event->button(), event->position().toPoint());
 }
 

@@ -17,6 +17,8 @@ class RetainedImage : public QWidget {
   // Draw into this, then call update() to have it shown.
   QImage& Image() { return image_; }
   const QImage& Image() const { return image_; }
+  // The keyboard's modifiers at the last press, such as Shift for a selection.
+  Qt::KeyboardModifiers PressModifiers() const { return pressModifiers_; }
 
  signals:
   void MousePressed(Qt::MouseButton button, QPoint position);
@@ -31,6 +33,7 @@ class RetainedImage : public QWidget {
 
  private:
   QImage image_;
+  Qt::KeyboardModifiers pressModifiers_;
 };
 
 }  // namespace tonvar::ui

@@ -83,8 +83,8 @@ bool TrackerDocument::CutBlock(const CellBlock& block, BlockClip& clip, EditPlac
   return CommitPatternEdit(before, place, place);
 }
 
-bool TrackerDocument::TransposeBlock(const CellBlock& block, int steps,
-                                     const TimingProfile& timing, EditPlace place) {
+bool TrackerDocument::TransposeBlock(const CellBlock& block, int steps, const TimingProfile& timing,
+                                     EditPlace place) {
   const PatternCells before =
       tonvar::TransposeBlock(state_.song.patterns, place.pattern, block, Scale(timing), steps);
   return CommitPatternEdit(before, place, place);

@@ -57,16 +57,14 @@ PatternCells CutBlock(PatternStore& patterns, int pattern, const CellBlock& bloc
   return before;
 }
 
-PatternCells PasteBlock(PatternStore& patterns, int pattern, const BlockClip& clip,
-                        CellCursor at) {
+PatternCells PasteBlock(PatternStore& patterns, int pattern, const BlockClip& clip, CellCursor at) {
   if (at.block < 0 || at.block >= kChannelCount || at.row < 0 || at.row >= kRowsPerPattern)
     throw RangeError();
   PatternCells before = PatternCellsOf(patterns, pattern);
   const int blocks = std::min(clip.blocks, kChannelCount - at.block);
   const int rows = std::min(clip.rows, kRowsPerPattern - at.row);
   for (int b = 0; b < blocks; ++b)
-    for (int r = 0; r < rows; ++r)
-      patterns.Cell(pattern, at.block + b, at.row + r) = clip.At(b, r);
+    for (int r = 0; r < rows; ++r) patterns.Cell(pattern, at.block + b, at.row + r) = clip.At(b, r);
   return before;
 }
 

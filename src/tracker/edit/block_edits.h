@@ -44,12 +44,10 @@ BlockClip CopyBlock(const PatternStore& patterns, int pattern, const CellBlock& 
 // Sets the block's cells to 0, the empty cell.
 PatternCells ClearBlock(PatternStore& patterns, int pattern, const CellBlock& block);
 // Copies the block into clip, then clears it.
-PatternCells CutBlock(PatternStore& patterns, int pattern, const CellBlock& block,
-                      BlockClip& clip);
+PatternCells CutBlock(PatternStore& patterns, int pattern, const CellBlock& block, BlockClip& clip);
 // Puts clip with its first cell at at; what would lie past the last row or channel is left out.
 // An empty clip changes nothing.
-PatternCells PasteBlock(PatternStore& patterns, int pattern, const BlockClip& clip,
-                        CellCursor at);
+PatternCells PasteBlock(PatternStore& patterns, int pattern, const BlockClip& clip, CellCursor at);
 
 // The bank's samples ordered by the pitch of their loops. Samples without a pitch, and the
 // empty cell 0, are not on it.

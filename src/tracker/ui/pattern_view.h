@@ -36,6 +36,8 @@ constexpr int kStripHeight = 11;
 constexpr int kPaletteWidth = 480;
 constexpr int kPaletteHeight = 11;
 constexpr int kCellPitch = 10;
+// The strips of the four channels lie this far apart, top to top.
+constexpr int kStripPitch = 16;
 
 // The cell under horizontal position x of a strip or of the palette.
 constexpr int CellAt(int x) {

@@ -148,6 +148,9 @@ void TrackerWindow::CreateControls() {
   makeButton = button("Button14", "make", {64, 400, 49, 17}, "Compile music to binary file");
   copyPatternButton = button("Button15", "Copy pattern", {336, 144, 75, 17});
   pastePatternButton = button("Button16", "Paste pattern", {336, 168, 75, 17});
+  // Until the first copy there is nothing to paste.
+  for (QPushButton* paste : pasteChannelButtons) paste->setEnabled(false);
+  pastePatternButton->setEnabled(false);
   clearPatternButton = button("Button17", "Clear pattern", {416, 144, 75, 17});
   playSongButton =
       button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
@@ -214,10 +217,10 @@ void TrackerWindow::ConnectHandlers() {
     ui::RetainedImage* strip = Strip(channel);
     connect(strip, &ui::RetainedImage::MousePressed, this,
             [this, channel](Qt::MouseButton button, QPoint at) {
-              Handle([&] { OnStripPressed(channel, button, at.x()); });
+              Handle([&] { OnStripPressed(channel, button, at); });
             });
     connect(strip, &ui::RetainedImage::MouseMoved, this,
-            [this, channel](QPoint at) { Handle([&] { OnStripMoved(channel, at.x()); }); });
+            [this, channel](QPoint at) { Handle([&] { OnStripMoved(channel, at); }); });
     connect(strip, &ui::RetainedImage::MouseReleased, this,
             [this] { Handle([this] { OnStripReleased(); }); });
   }
@@ -287,6 +290,7 @@ void TrackerWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &TrackerWindow::SaveToModuleFile},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TrackerWindow::OnSaveClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_O), &TrackerWindow::OnLoadClicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_N), &TrackerWindow::OnNewSong},
       {QKeySequence(Qt::CTRL | Qt::Key_E), &TrackerWindow::OnExportClicked},
   };
   for (auto [key, handler] : keys) {
@@ -394,29 +398,48 @@ void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
   }
 }
 
-void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, int x) {
+// A press with Shift selects instead of painting.
+void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, QPoint at) {
+  const bool shift = Strip(channel)->PressModifiers().testFlag(Qt::ShiftModifier);
+  if (button == Qt::LeftButton && shift && !editing_.stroke) {
+    editing_.selectingByMouse = true;
+    SelectFromStrip(channel, at, !editing_.selectionAnchor);
+    return;
+  }
+  if (editing_.selectingByMouse) return;
   // The keyboard goes on from the cell clicked.
-  editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
+  editing_.cursor = {channel - 1, CellAt(ClampStripX(at.x()))};
   editing_.typed.reset();
+  editing_.selectionAnchor.reset();
   const int value = button == Qt::LeftButton ? editing_.currentSample : 0;
   if (editing_.stroke) {
     editing_.stroke->value = value;
+    editing_.stroke->lastRow.reset();
   } else {
     const int pattern = editing_.currentPattern;
-    editing_.stroke = {value, PatternCellsOf(document_.Song().patterns, pattern), CurrentPlace()};
+    editing_.stroke = {value, PatternCellsOf(document_.Song().patterns, pattern), CurrentPlace(),
+                       std::nullopt};
   }
-  OnStripMoved(channel, x);
+  OnStripMoved(channel, at);
 }
 
-void TrackerWindow::OnStripMoved(int channel, int x) {
+// However fast the pointer moved, the stroke paints every cell from where it was last seen.
+void TrackerWindow::OnStripMoved(int channel, QPoint at) {
+  if (editing_.selectingByMouse) {
+    SelectFromStrip(channel, at, false);
+    return;
+  }
   if (!editing_.stroke) return;
   const int pattern = editing_.stroke->place.pattern;
-  const int row = CellAt(ClampStripX(x));
-  document_.PaintCells({pattern, channel - 1, row, row}, editing_.stroke->value);
+  const int row = CellAt(ClampStripX(at.x()));
+  document_.PaintCells(StrokeRun(pattern, channel - 1, editing_.stroke->lastRow, row),
+                       editing_.stroke->value);
+  editing_.stroke->lastRow = row;
   DrawPattern(pattern);
 }
 
 void TrackerWindow::OnStripReleased() {
+  editing_.selectingByMouse = false;
   if (const auto stroke = std::exchange(editing_.stroke, std::nullopt))
     document_.CommitPatternEdit(stroke->before, stroke->place, CurrentPlace());
 }
@@ -440,18 +463,28 @@ void TrackerWindow::OnNextPatternPressed() {
 
 void TrackerWindow::OnCopyChannelClicked(int channel) {
   CopyChannel(document_.Song().patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
+  EnablePaste();
+}
+
+void TrackerWindow::EnablePaste() {
+  editing_.clipboardFilled = true;
+  for (QPushButton* paste : pasteChannelButtons) paste->setEnabled(true);
+  pastePatternButton->setEnabled(true);
 }
 
 void TrackerWindow::OnPasteChannelClicked(int channel) {
+  if (!editing_.clipboardFilled) return;
   document_.PasteChannel(editing_.clipboard, channel - 1, CurrentPlace());
   DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::OnCopyPatternClicked() {
   CopyPattern(document_.Song().patterns, editing_.clipboard, editing_.currentPattern);
+  EnablePaste();
 }
 
 void TrackerWindow::OnPastePatternClicked() {
+  if (!editing_.clipboardFilled) return;
   document_.PastePattern(editing_.clipboard, CurrentPlace());
   DrawPattern(editing_.currentPattern);
 }
@@ -706,13 +739,24 @@ void TrackerWindow::OnLoadClicked() {
   if (name) OpenModule(*name);
 }
 
+void TrackerWindow::OnNewSong() {
+  if (!MayDiscard(TrackerDocument::Losing::Song)) return;
+  document_.NewSong();
+  ShowNewSong();
+}
+
 // A gesture under way when the module is replaced ends with it: its step would take the
 // loaded song back to cells of the one before.
 void TrackerWindow::OpenModule(const QString& name) {
   document_.Load(LocalPath(name));
+  ShowNewSong();
+}
+
+void TrackerWindow::ShowNewSong() {
   editing_.stroke.reset();
   editing_.orderDrag.reset();
   editing_.tempoDrag.reset();
+  editing_.selectionAnchor.reset();
   orderListBox->SetItemIndex(-1);
   tempoBar->setValue(document_.Song().tempo);
   patternSelector->setCurrentIndex(0);

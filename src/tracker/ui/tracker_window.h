@@ -125,14 +125,16 @@ class TrackerWindow : public QWidget {
   void ShowStep(std::optional<EditPlace> place);
 
   // A press, move and release on the strip of channel 1..4.
-  void OnStripPressed(int channel, Qt::MouseButton button, int x);
-  void OnStripMoved(int channel, int x);
+  void OnStripPressed(int channel, Qt::MouseButton button, QPoint at);
+  void OnStripMoved(int channel, QPoint at);
   void OnStripReleased();
   void OnPatternChosen();
   void OnPreviousPatternPressed();
   void OnNextPatternPressed();
   void OnCopyChannelClicked(int channel);
   void OnPasteChannelClicked(int channel);
+  // After the first copy the paste buttons have something to paste.
+  void EnablePaste();
   void OnCopyPatternClicked();
   void OnPastePatternClicked();
   void OnClearPatternClicked();
@@ -171,6 +173,8 @@ class TrackerWindow : public QWidget {
   // A stroke, a drag or a slider drag becomes one step at its release; undo waits for it.
   bool EditInProgress() const;
 
+  // Ctrl+N: an empty song, once the changes may go.
+  void OnNewSong();
   void OnLoadClicked();
   // "Save mod" and Ctrl+Shift+S: always asks for a name, offering the module's file.
   void OnSaveClicked();
@@ -179,6 +183,8 @@ class TrackerWindow : public QWidget {
   // The name the user gives, or nothing when the user cancelled.
   std::optional<std::filesystem::path> AskSaveName();
   void OpenModule(const QString& name);
+  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on.
+  void ShowNewSong();
   bool MayDiscard(TrackerDocument::Losing losing);
   void UpdateTitle();
 
@@ -211,6 +217,19 @@ class TrackerWindow : public QWidget {
   void InsertEntryByKey();
   void DeleteEntryByKey();
   void FrameCursor();
+
+  // tracker_window_blocks.cpp: selecting, copying, pasting, clearing and transposing blocks.
+  std::function<void()> BlockKey(const QKeyEvent& key);
+  void ExtendSelection(CursorMove move);
+  void CopyBlockByKey();
+  void CutBlockByKey();
+  void PasteBlockByKey();
+  void ClearBlockByKey();
+  void TransposeByKey(int steps);
+  // The cell under at, a point of the strip of channel, becomes the cursor; start anchors the
+  // selection there.
+  void SelectFromStrip(int channel, QPoint at, bool start);
+  void DrawSelection();
 
   // The two play toggles. Each reads "stop" from its own start until it is pressed again,
   // whatever else starts or stops the one preview sound meanwhile.

@@ -111,6 +111,7 @@ void TrackerWindow::ShowChannelStates() {
 void TrackerWindow::DecorateStrips() {
   for (int channel = 1; channel <= kChannelCount; ++channel)
     if (!mutes_.Heard(channel)) DimStrip(Strip(channel)->Image());
+  DrawSelection();
   framedRow_ = -1;
   ShowPlayingRow(cursor_->Current());
 }

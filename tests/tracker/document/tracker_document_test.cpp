@@ -146,7 +146,10 @@ const EditCase kEdits[] = {
      [](TrackerDocument& doc) {
        doc.PasteBlock(CopyBlock(doc.Song().patterns, 2, {1, 1, 0, 9}), {2, {3, 60}});
      }},
-    {"clear block", [](TrackerDocument& doc) { doc.ClearBlock({0, 3, 0, 3}, kPlace); }},
+    {"clear block",
+     [](TrackerDocument& doc) {
+       doc.ClearBlock({0, 3, 0, 3}, kPlace);
+     }},
     {"cut block",
      [](TrackerDocument& doc) {
        BlockClip clip;
@@ -154,7 +157,9 @@ const EditCase kEdits[] = {
      }},
     // Sample 4 loops "10", higher than sample 6's "1100": down one step it becomes 6.
     {"transpose block",
-     [](TrackerDocument& doc) { doc.TransposeBlock({0, 3, 0, 63}, -1, kPreviewTiming, kPlace); }},
+     [](TrackerDocument& doc) {
+       doc.TransposeBlock({0, 3, 0, 63}, -1, kPreviewTiming, kPlace);
+     }},
 };
 
 class EveryEdit : public ::testing::TestWithParam<EditCase> {};
@@ -203,10 +208,7 @@ TEST(TrackerDocument, EditsThatChangeNothingAreNoStep) {
        [](TrackerDocument& doc) {
          doc.WriteCell({2, {1, 3}}, 4, kPlace);
        }},
-      {"paste nothing copied",
-       [](TrackerDocument& doc) {
-         doc.PasteBlock(BlockClip{}, kPlace);
-       }},
+      {"paste nothing copied", [](TrackerDocument& doc) { doc.PasteBlock(BlockClip{}, kPlace); }},
       {"clear an empty block",
        [](TrackerDocument& doc) {
          doc.ClearBlock({0, 3, 1, 2}, kPlace);

@@ -75,13 +75,13 @@ TEST_P(PasteTable, PutsTheCopiedCellsAtTheCursorClippedAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PasteTable,
-    testing::Values(
-        PasteCase{"OneCell", {2, 2, 9, 9}, {0, 0}, "0:0=58"},
-        PasteCase{"TwoByTwoInside", {0, 1, 3, 4}, {2, 20}, "2:20=38,2:21=39,3:20=45,3:21=46"},
-        PasteCase{"ClippedAtTheLastRow", {0, 0, 10, 12}, {1, 62}, "1:62=45,1:63=46"},
-        PasteCase{"ClippedAtTheLastChannel", {0, 3, 5, 5}, {2, 0}, "2:0=40,3:0=47"},
-        PasteCase{"ClippedInBothAtTheCorner", {1, 2, 10, 11}, {3, 63}, "3:63=52"},
-        PasteCase{"AWholeChannelFromRowZero", {3, 3, 0, 63}, {0, 63}, "0:63=56"}),
+    testing::Values(PasteCase{"OneCell", {2, 2, 9, 9}, {0, 0}, "0:0=58"},
+                    PasteCase{
+                        "TwoByTwoInside", {0, 1, 3, 4}, {2, 20}, "2:20=38,2:21=39,3:20=45,3:21=46"},
+                    PasteCase{"ClippedAtTheLastRow", {0, 0, 10, 12}, {1, 62}, "1:62=45,1:63=46"},
+                    PasteCase{"ClippedAtTheLastChannel", {0, 3, 5, 5}, {2, 0}, "2:0=40,3:0=47"},
+                    PasteCase{"ClippedInBothAtTheCorner", {1, 2, 10, 11}, {3, 63}, "3:63=52"},
+                    PasteCase{"AWholeChannelFromRowZero", {3, 3, 0, 63}, {0, 63}, "0:63=56"}),
     [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
 
 struct ClearCase {
@@ -119,14 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlockEdits, RefuseBlocksOutsideThePatternAndChangeNothing) {
   const std::function<void(PatternStore&)> edits[] = {
-      [](PatternStore& p) { ClearBlock(p, 1, {0, 4, 0, 0}); },      // block 4 is not edited
-      [](PatternStore& p) { ClearBlock(p, 1, {-1, 0, 0, 0}); },
-      [](PatternStore& p) { ClearBlock(p, 1, {0, 0, 0, 64}); },
-      [](PatternStore& p) { ClearBlock(p, 1, {2, 1, 0, 0}); },      // corners not in order
-      [](PatternStore& p) { CopyBlock(p, 1, {0, 0, -1, 3}); },
-      [](PatternStore& p) { ClearBlock(p, 101, {0, 0, 0, 0}); },
-      [](PatternStore& p) { PasteBlock(p, 1, BlockClip{1, 1, {9}}, {4, 0}); },
-      [](PatternStore& p) { PasteBlock(p, 1, BlockClip{1, 1, {9}}, {0, 64}); },
+      [](PatternStore& p) {
+        ClearBlock(p, 1, {0, 4, 0, 0});
+      },  // block 4 is not edited
+      [](PatternStore& p) {
+        ClearBlock(p, 1, {-1, 0, 0, 0});
+      },
+      [](PatternStore& p) {
+        ClearBlock(p, 1, {0, 0, 0, 64});
+      },
+      [](PatternStore& p) {
+        ClearBlock(p, 1, {2, 1, 0, 0});
+      },  // corners not in order
+      [](PatternStore& p) {
+        CopyBlock(p, 1, {0, 0, -1, 3});
+      },
+      [](PatternStore& p) {
+        ClearBlock(p, 101, {0, 0, 0, 0});
+      },
+      [](PatternStore& p) {
+        PasteBlock(p, 1, BlockClip{1, 1, {9}}, {4, 0});
+      },
+      [](PatternStore& p) {
+        PasteBlock(p, 1, BlockClip{1, 1, {9}}, {0, 64});
+      },
   };
   for (const auto& edit : edits) {
     PatternStore patterns = Numbered();
@@ -165,12 +181,12 @@ struct StepCase {
 TEST(SampleScale, StepsByPitchNotByNumber) {
   const SampleScale scale = TestScale();
   const StepCase cases[] = {
-      {2, +1, 1},  {1, +1, 4},  {4, +1, 6},  {1, -1, 2},  {1, +2, 6},
-      {5, +1, 1},   // the same pitch as 2
-      {4, -2, 2},   // a tie stands for its pitch by its lowest number
-      {6, +1, 6},  {2, -1, 2},  // past either end: stays
-      {3, +1, 3},  {7, -1, 7},  // without a pitch: stays
-      {0, +1, 0},  {0, -1, 0},  // the empty cell stays empty
+      {2, +1, 1}, {1, +1, 4}, {4, +1, 6},
+      {1, -1, 2}, {1, +2, 6}, {5, +1, 1},  // the same pitch as 2
+      {4, -2, 2},                          // a tie stands for its pitch by its lowest number
+      {6, +1, 6}, {2, -1, 2},              // past either end: stays
+      {3, +1, 3}, {7, -1, 7},              // without a pitch: stays
+      {0, +1, 0}, {0, -1, 0},              // the empty cell stays empty
   };
   for (const StepCase& c : cases)
     EXPECT_EQ(scale.Step(c.sample, c.steps), c.expect)
