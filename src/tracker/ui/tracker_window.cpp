@@ -27,8 +27,6 @@ namespace {
 
 using ui::Place;
 
-constexpr int kClientWidth = 666;
-constexpr int kClientHeight = 462;
 const QString kPlayPatternCaption = QStringLiteral("Play pattern");
 const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
@@ -52,11 +50,13 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
                              SaveQuestion* question, ExportQuestion* exporter)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       player_(player) {
   setObjectName(QStringLiteral("Form1"));
   ui::SetFormFont(*this);
-  setFixedSize(kClientWidth, kClientHeight);
+  // The form's size is the least: a zoom makes the window larger, and the user may too.
+  setMinimumSize(kFormWidth, kFormHeight);
+  resize(kFormWidth, kFormHeight);
   move(192, 112);
   CreateControls();
   dialogNames_ = std::make_unique<DialogFileNames>(openDialog, saveDialog);
@@ -69,6 +69,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   ConnectHandlers();
   CreateViewControls();
   CreateShortcuts();
+  CreateZoomControls();
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
@@ -382,6 +383,8 @@ void TrackerWindow::DrawPattern(int pattern) {
     // Scheduled first: a strip that stops on a bad cell still shows what was drawn.
     strip->update();
     DrawChannelStrip(strip->Image(), document_.Song().patterns, pattern, channel - 1);
+    if (cellText_ == CellText::kNumbers)
+      DrawCellNumbers(strip->Image(), document_.Song().patterns, pattern, channel - 1);
   }
   DecorateStrips();
 }

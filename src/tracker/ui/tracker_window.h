@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
@@ -20,6 +22,7 @@
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
 #include "tracker/ui/file_questions.h"
+#include "tracker/ui/pattern_view.h"
 #include "tracker/ui/window_controls.h"
 
 class QComboBox;
@@ -35,6 +38,10 @@ class CellTips;
 class PlaybackCursor;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
+
+// The window's size at 100%, as the form gives it.
+inline constexpr int kFormWidth = 666;
+inline constexpr int kFormHeight = 462;
 
 class TrackerWindow : public QWidget {
   Q_OBJECT
@@ -98,6 +105,13 @@ class TrackerWindow : public QWidget {
   const ChannelMutes& Mutes() const { return mutes_; }
   PlaybackCursor& Cursor() { return *cursor_; }
   PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
+  // How large the pattern view is shown (1, 2 or 3 times) and what its cells show; Ctrl+plus,
+  // Ctrl+minus and Ctrl+0, and F2.
+  int Zoom() const { return zoom_; }
+  CellText ShownText() const { return cellText_; }
+  void SetZoom(int zoom);
+  void SetCellText(CellText text);
+
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
 
@@ -198,6 +212,8 @@ class TrackerWindow : public QWidget {
   void MarkCurrentSample();
   void ShowPlayingRow(const std::optional<RowStart>& row);
   void FrameRow(int row, bool on);
+  void CreateZoomControls();
+  void PlaceForZoom();
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
   // for all four; the cursor is drawn while it has the focus.
@@ -263,6 +279,10 @@ class TrackerWindow : public QWidget {
   int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   bool toldNoSound_ = false;
+  int zoom_ = 1;
+  CellText cellText_ = CellText::kColours;
+  // Where each control of the window sits at 100%; a zoom moves those below the strips down.
+  std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
 };

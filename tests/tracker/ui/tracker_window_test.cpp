@@ -140,9 +140,11 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+    // The form's size, and no less; the window grows with a zoom and as the user drags it.
     QCOMPARE(t.form.size(), QSize(666, 462));
-    QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
-    QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(t.form.minimumSize(), QSize(666, 462));
+    QVERIFY(t.form.maximumSize().width() > 666 && t.form.maximumSize().height() > 462);
+    QVERIFY(t.form.windowFlags() & Qt::WindowMaximizeButtonHint);
     QCOMPARE(t.form.patternSelector->count(), 100);
     for (int i = 0; i < 100; ++i) QCOMPARE(t.form.patternSelector->itemText(i), QString::number(i));
     QCOMPARE(t.form.patternSelector->currentIndex(), 0);
