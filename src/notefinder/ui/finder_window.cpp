@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "common/errors.h"
@@ -35,10 +36,11 @@ std::string Text(const QLineEdit* edit) {
 
 FinderWindow::FinderWindow(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tonvar Note Finder"));
   ui::SetFormFont(*this);
-  // The controls sit at fixed places: a larger window would only show empty space.
-  setFixedSize(kClientWidth, kClientHeight);
+  // The form's size is the least; a larger window keeps every control at its place.
+  setMinimumSize(kClientWidth, kClientHeight);
+  resize(kClientWidth, kClientHeight);
   move(194, 117);
   CreateControls();
   ConnectHandlers();
@@ -146,9 +148,31 @@ void FinderWindow::ShowLinesOf(FinderListBox* box,
 
 void FinderWindow::OnLoadClicked() {
   LoadAnalysisDatabase(*db_, ".");
+  Notify(QStringLiteral("Loaded the analysis database: %1 entries from %2.")
+             .arg(kEntryCount)
+             .arg(QString::fromStdString(FolderText(std::filesystem::current_path()))));
+}
+
+// Without a database nothing is read; the status line says where the window looked.
+void FinderWindow::LoadAtStart() {
+  if (std::filesystem::is_directory("freqs")) {
+    Run(&FinderWindow::OnLoadClicked);
+    return;
+  }
+  Notify(QStringLiteral(
+             "No analysis database (freqs/, fft/) in %1: create it there with `tonvar analyze`, "
+             "then press \"load\".")
+             .arg(QString::fromStdString(FolderText(std::filesystem::current_path()))));
+}
+
+void FinderWindow::Notify(const QString& notice) {
+  statusLine->setText(notice);
+  statusLine->setToolTip(notice);
 }
 
 void FinderWindow::OnFindClicked() {
+  // Refused before the list is replaced: the listing stays.
+  CheckFinderFields(Text(maxPeaksField), Text(filterField));
   NoteTicks ticks{};
   for (int k = 0; k < NoteCount; ++k)
     ticks[static_cast<size_t>(k)] = noteTicks->item(k)->checkState() == Qt::Checked;
@@ -159,8 +183,10 @@ void FinderWindow::OnFindClicked() {
 
 void FinderWindow::ListBaseNotes() {
   const std::string base = Text(baseField);
-  // A base that is no number must fail before the list is replaced.
+  // A base that is no number, or a field out of its range, must fail before the list is
+  // replaced.
   StrToInt(base);
+  CheckFinderFields(Text(maxPeaksField), Text(filterField));
   ShowLinesOf(notesList, [&](std::vector<std::string>& lines) {
     ListBase(*db_, settings_, base, Text(maxPeaksField), Text(filterField), lines);
   });
@@ -203,11 +229,8 @@ void FinderWindow::OnSpectrumPressed() {
   WriteAuditionWav(AuditionBits);
   player_.Start(QString::fromLatin1(kPreviewFileName));
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
-  const QString notice =
-      QStringLiteral("No sound output could be opened; the loop is written to %1.")
-          .arg(QString::fromStdString(FileAndFolder(kPreviewFileName)));
-  statusLine->setText(notice);
-  statusLine->setToolTip(notice);
+  Notify(QStringLiteral("No sound output could be opened; the loop is written to %1.")
+             .arg(QString::fromStdString(FileAndFolder(kPreviewFileName))));
 }
 
 void FinderWindow::OnSpectrumReleased() {

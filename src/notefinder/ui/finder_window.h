@@ -31,6 +31,9 @@ class FinderWindow : public QWidget {
   ~FinderWindow() override;
 
   AnalysisDatabase& Database() { return *db_; }
+  // Loads the analysis database of the working folder when there is one, as "load" does, and
+  // says on the status line how many entries it read, or where it looked and how to make one.
+  void LoadAtStart();
   const FinderSettings& Settings() const { return settings_; }
 
   // The controls; each keeps the form's name as its objectName, by which the layout and the
@@ -68,6 +71,7 @@ class FinderWindow : public QWidget {
                    const std::function<void(std::vector<std::string>&)>& operation);
 
   void OnLoadClicked();
+  void Notify(const QString& notice);
   void OnFindClicked();
   void OnAllClicked();
   void OnBaseDoubleClicked();

@@ -1,6 +1,7 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
 #include <QIcon>
+#include <QTimer>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
   tonvar::ui::LoopedWavPlayer player;
   tonvar::notefinder::FinderWindow window(player);
   window.show();
+  // Once the window is up: the load takes a moment.
+  QTimer::singleShot(0, &window, [&window] { window.LoadAtStart(); });
   return app.exec();
 }
