@@ -124,9 +124,10 @@ void FinderWindow::ConnectHandlers() {
           [this] { Run(&FinderWindow::OnNotesLineChosen); });
   connect(notesList, &FinderListBox::DblClick, this,
           [this] { Run(&FinderWindow::OnNotesLineChosen); });
-  // A sample line is copied as its bits alone, ready to paste into the tracker's editor.
+  // A sample line is copied as its bits alone, ready to paste into the tracker's editor; a
+  // note line as its exact frequency.
   notesList->SetCopiedText([](std::string_view line) {
-    return std::string(IsSampleLine(line) ? SampleLineBits(line) : line);
+    return std::string(IsSampleLine(line) ? SampleLineBits(line) : NoteLineFrequencyText(line));
   });
   connect(spectrumView, &ui::RetainedImage::MousePressed, this,
           [this] { Run(&FinderWindow::OnSpectrumPressed); });
@@ -134,16 +135,22 @@ void FinderWindow::ConnectHandlers() {
           [this] { Run(&FinderWindow::OnSpectrumReleased); });
 }
 
+// The notes list names each note for a musician; the exact frequency stays in the line.
 void FinderWindow::ShowLinesOf(FinderListBox* box,
                                const std::function<void(std::vector<std::string>&)>& operation) {
   std::vector<std::string> lines;
+  const auto show = [&] {
+    if (box == notesList)
+      for (std::string& line : lines) line = NoteLineForMusicians(line);
+    box->SetLines(lines);
+  };
   try {
     operation(lines);
   } catch (...) {
-    box->SetLines(lines);
+    show();
     throw;
   }
-  box->SetLines(lines);
+  show();
 }
 
 void FinderWindow::OnLoadClicked() {

@@ -21,6 +21,7 @@
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/analysis_generator.h"
+#include "notefinder/analysis/memo_lines.h"
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_window.h"
 #include "notefinder/ui/spectrum_view.h"
@@ -110,9 +111,11 @@ void DoubleClickBelowTheLines(QListWidget* box) {
   QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The line that reads text, or for a note line of the listing what the window shows for it.
 int RowOf(const QListWidget* box, const QString& text) {
+  const QString shown = QString::fromStdString(NoteLineForMusicians(text.toStdString()));
   for (int i = 0; i < box->count(); ++i)
-    if (box->item(i)->text() == text) return i;
+    if (box->item(i)->text() == text || box->item(i)->text() == shown) return i;
   qFatal("no line %s", qPrintable(text));
 }
 
@@ -477,8 +480,13 @@ class FinderWindowTest : public QObject {
     FinderSettings settings;
     std::vector<std::string> expected;
     ListBase(*generated_, settings, base.toStdString(), "2", DefaultFilterText(), expected);
+    for (std::string& line : expected) line = NoteLineForMusicians(line);
     QCOMPARE(Lines(w.form.notesList), Lines(expected));
-    QCOMPARE(w.form.notesList->item(0)->text(), "Note1: (" + base + ")");
+    // The note's name and its frequency to 0.1 Hz, then the exact value.
+    const QString sep = QString::fromStdString(LocaleDecimalSeparator());
+    QCOMPARE(w.form.notesList->item(0)->text(),
+             base == "57" ? "Note1: A#1 -38 cents, 57" + sep + "0 Hz (57)"
+                          : "Note1: G3 +35 cents, 200" + sep + "0 Hz (200)");
     QCOMPARE(Lines(w.form.notesList).filter(QRegularExpression("^Note")).size(), NoteCount);
     QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
@@ -546,7 +554,8 @@ class FinderWindowTest : public QObject {
     QCOMPARE(reports.messages, QStringList());
   }
 
-  // The copy key copies a sample line's bits alone, any other line as it is.
+  // The copy key copies a sample line's bits alone, a note line's exact frequency, any other
+  // line as it is.
   void copyTakesTheBitsOfASampleLine() {
     Reports reports;
     Window w;
@@ -560,7 +569,7 @@ class FinderWindowTest : public QObject {
     };
     QCOMPARE(copied(w.form.notesList, 1), QString("000011"));
     QCOMPARE(copied(w.form.notesList, 2), QString("1"));
-    QCOMPARE(copied(w.form.notesList, 0), QString("Note1: (57)"));
+    QCOMPARE(copied(w.form.notesList, 0), QString("57"));
     QCOMPARE(copied(w.form.baseList, 0), QString("57"));
     QCOMPARE(reports.messages, QStringList());
   }
