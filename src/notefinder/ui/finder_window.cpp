@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <array>
 #include <filesystem>
 #include <utility>
@@ -27,6 +28,7 @@ using ui::Place;
 constexpr int kClientWidth = 539;
 constexpr int kClientHeight = 362;
 constexpr int kItemHeight = 13;
+const QString kGeometryKey = QStringLiteral("window/geometry");
 
 std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
@@ -170,6 +172,19 @@ void FinderWindow::LoadAtStart() {
              "No analysis database (freqs/, fft/) in %1: create it there with `tonvar analyze`, "
              "then press \"load\".")
              .arg(QString::fromStdString(FolderText(std::filesystem::current_path()))));
+}
+
+void FinderWindow::RememberIn(QSettings* settings) {
+  remembered_ = settings;
+  if (remembered_) restoreGeometry(remembered_->value(kGeometryKey).toByteArray());
+}
+
+void FinderWindow::closeEvent(QCloseEvent* event) {
+  if (remembered_) {
+    remembered_->setValue(kGeometryKey, saveGeometry());
+    remembered_->sync();
+  }
+  QWidget::closeEvent(event);
 }
 
 void FinderWindow::Notify(const QString& notice) {

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSettings;
 
 namespace tonvar::notefinder {
 
@@ -31,6 +32,9 @@ class FinderWindow : public QWidget {
   ~FinderWindow() override;
 
   AnalysisDatabase& Database() { return *db_; }
+  // Keeps the window's place and size in settings between runs: read now, written at close.
+  void RememberIn(QSettings* settings);
+
   // Loads the analysis database of the working folder when there is one, as "load" does, and
   // says on the status line how many entries it read, or where it looked and how to make one.
   void LoadAtStart();
@@ -61,6 +65,9 @@ class FinderWindow : public QWidget {
   // What a press on the view plays.
   std::string AuditionBits = "0";
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void CreateControls();
   void CreateFieldCaptions();
@@ -86,6 +93,7 @@ class FinderWindow : public QWidget {
   std::unique_ptr<AnalysisDatabase> db_;
   FinderSettings settings_;
   bool toldNoSound_ = false;
+  QSettings* remembered_ = nullptr;
 };
 
 }  // namespace tonvar::notefinder

@@ -1,6 +1,7 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
 #include <QIcon>
+#include <QSettings>
 #include <QTimer>
 
 #include "common/ui/looped_wav_player.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
   tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tonvar"),
+                     QStringLiteral("notefinder"));
   tonvar::notefinder::FinderWindow window(player);
+  window.RememberIn(&settings);
   window.show();
   // Once the window is up: the load takes a moment.
   QTimer::singleShot(0, &window, [&window] { window.LoadAtStart(); });

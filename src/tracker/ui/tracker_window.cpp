@@ -318,7 +318,9 @@ void TrackerWindow::showEvent(QShowEvent* event) {
 void TrackerWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   Handle([&] {
-    if (MayDiscard(TrackerDocument::Losing::SongAndBank)) event->accept();
+    if (!MayDiscard(TrackerDocument::Losing::SongAndBank)) return;
+    event->accept();
+    SaveSettings();
   });
 }
 

@@ -30,6 +30,7 @@ class QKeyEvent;
 class QLabel;
 class QFileDialog;
 class QPushButton;
+class QSettings;
 class QSlider;
 
 namespace tonvar::tracker {
@@ -111,6 +112,10 @@ class TrackerWindow : public QWidget {
   CellText ShownText() const { return cellText_; }
   void SetZoom(int zoom);
   void SetCellText(CellText text);
+
+  // Keeps the zoom, what the cells show, the window's place and size and the last module
+  // folder in settings between runs: read now, written when the window closes.
+  void RememberIn(QSettings* settings);
 
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
@@ -279,6 +284,8 @@ class TrackerWindow : public QWidget {
   int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   bool toldNoSound_ = false;
+  QSettings* settings_ = nullptr;
+  void SaveSettings();
   int zoom_ = 1;
   CellText cellText_ = CellText::kColours;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.

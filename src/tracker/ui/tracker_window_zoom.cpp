@@ -2,9 +2,15 @@
 // that it stays sharp, and the cells' sample numbers in digits. At 100% with colours only the
 // window is the form as it always was: keys switch, no control is added.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
+#include <QSettings>
 #include <QShortcut>
 #include <algorithm>
+#include <filesystem>
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/tracker_window.h"
@@ -42,6 +48,41 @@ void TrackerWindow::CreateZoomControls() {
 
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!control->isWindow()) placesAtOne_.emplace_back(control, control->geometry());
+}
+
+namespace {
+
+const QString kZoomKey = QStringLiteral("view/zoom");
+const QString kNumbersKey = QStringLiteral("view/numbers");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kFolderKey = QStringLiteral("modules/folder");
+
+}  // namespace
+
+void TrackerWindow::RememberIn(QSettings* settings) {
+  settings_ = settings;
+  if (!settings_) return;
+  if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
+  SetZoom(settings_->value(kZoomKey, 1).toInt());
+  restoreGeometry(settings_->value(kGeometryKey).toByteArray());
+  const QString folder = settings_->value(kFolderKey).toString();
+  if (!folder.isEmpty() && QDir(folder).exists()) {
+    openDialog->setDirectory(folder);
+    saveDialog->setDirectory(folder);
+  }
+}
+
+// The folder of the module last opened or saved, else the one the open dialog was left in.
+void TrackerWindow::SaveSettings() {
+  if (!settings_) return;
+  settings_->setValue(kZoomKey, zoom_);
+  settings_->setValue(kNumbersKey, cellText_ == CellText::kNumbers);
+  settings_->setValue(kGeometryKey, saveGeometry());
+  const std::filesystem::path module = document_.ModuleFile();
+  settings_->setValue(kFolderKey,
+                      module.empty() ? openDialog->directory().absolutePath()
+                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath());
+  settings_->sync();
 }
 
 void TrackerWindow::SetZoom(int zoom) {

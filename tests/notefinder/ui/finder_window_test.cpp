@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
 #include <QtTest>
@@ -706,6 +707,22 @@ class FinderWindowTest : public QObject {
              qPrintable(told));
     QVERIFY2(told.contains("/nothing: create it there with `tonvar analyze`"), qPrintable(told));
     QCOMPARE(w.form.Database().SpectrumOf(1), AnalysisDatabase().SpectrumOf(1));
+  }
+
+  // The window's size comes back in the next run.
+  void sizeIsKeptBetweenRuns() {
+    const auto gone = qScopeGuard([] { std::filesystem::remove("finder.ini"); });
+    QSettings settings(QStringLiteral("finder.ini"), QSettings::IniFormat);
+    {
+      Window w;
+      w.form.RememberIn(&settings);
+      w.form.resize(700, 500);
+      QVERIFY(w.form.close());
+    }
+    Window w;
+    QCOMPARE(w.form.size(), QSize(539, 362));
+    w.form.RememberIn(&settings);
+    QCOMPARE(w.form.size(), QSize(700, 500));
   }
 
   // A field outside its range is refused by name, and the lists keep what they showed.

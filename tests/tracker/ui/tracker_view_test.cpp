@@ -3,6 +3,8 @@
 // and solo per channel, and the cursor that follows the sound; and the sample editor's pitch
 // line and length label.
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QToolTip>
 #include <QtTest>
@@ -253,6 +256,34 @@ class TrackerViewTest : public QObject {
     QTest::keyClick(&t.form, Qt::Key_F2);
     QCOMPARE(t.form.ShownText(), CellText::kColours);
     QCOMPARE(t.form.Strip(1)->Image(), colours);
+  }
+
+  // The zoom, what the cells show, the window's size and the last module's folder come back
+  // in the next run; without settings nothing is kept.
+  void settingsKeepTheViewAndTheModuleFolder() {
+    TempDir dir;
+    std::filesystem::create_directory("songs");
+    QSettings settings(QStringLiteral("tracker.ini"), QSettings::IniFormat);
+    {
+      Tracker t;
+      QVERIFY(t.WaitUntilActive());
+      t.form.RememberIn(&settings);
+      QCOMPARE(t.form.Zoom(), 1);
+      QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+      QTest::keyClick(&t.form, Qt::Key_F2);
+      t.names.save = "songs/one.tnv";
+      QTest::mouseClick(t.form.saveButton, Qt::LeftButton);
+      QVERIFY(t.form.close());
+    }
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    QCOMPARE(t.form.Zoom(), 1);
+    t.form.RememberIn(&settings);
+    QCOMPARE(t.form.Zoom(), 2);
+    QCOMPARE(t.form.ShownText(), CellText::kNumbers);
+    QCOMPARE(t.form.size(), QSize(16 + 1282 + 9, 462 + 64));
+    QCOMPARE(t.form.openDialog->directory().absolutePath(), QDir("songs").absolutePath());
+    QCOMPARE(t.form.saveDialog->directory().absolutePath(), QDir("songs").absolutePath());
   }
 
   void muteAndSoloSilenceChannelsInThePreviewOnly() {
