@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace tonvar::ui {
 
@@ -12,22 +13,40 @@ RetainedImage::RetainedImage(QWidget* parent, QSize size)
   setFixedSize(size);
 }
 
+void RetainedImage::SetScale(int scale) {
+  scale_ = std::max(scale, 1);
+  setFixedSize(image_.size() * scale_);
+  update();
+}
+
+QPoint RetainedImage::ToImage(QPoint at) const {
+  const auto down = [this](int v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
+  return {down(at.x()), down(at.y())};
+}
+
 void RetainedImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(event->rect(), image_, event->rect());
+  if (scale_ == 1) {
+    painter.drawImage(event->rect(), image_, event->rect());
+    return;
+  }
+  // Nearest pixel, never blended: cells and digits keep hard edges.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect(), image_);
 }
 
 // A double click arrives as a press of its own (QWidget's default passes it here).
 void RetainedImage::mousePressEvent(QMouseEvent* event) {
-  emit MousePressed(event->button(), event->position().toPoint());
+  pressModifiers_ = event->modifiers();
+  emit MousePressed(event->button(), ToImage(event->position().toPoint()));
 }
 
 void RetainedImage::mouseMoveEvent(QMouseEvent* event) {
-  emit MouseMoved(event->position().toPoint());
+  emit MouseMoved(ToImage(event->position().toPoint()));
 }
 
 void RetainedImage::mouseReleaseEvent(QMouseEvent* event) {
-  emit MouseReleased(event->button(), event->position().toPoint());
+  emit MouseReleased(event->button(), ToImage(event->position().toPoint()));
 }
 
 }  // namespace tonvar::ui

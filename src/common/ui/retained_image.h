@@ -1,6 +1,7 @@
 // A picture control that keeps its pixels: drawing changes the image, and the widget repaints
-// from it whenever the window needs it. Mouse presses, moves and releases are passed on;
-// while a button pressed on it is held it also gets the moves and the release outside it.
+// from it whenever the window needs it. Mouse presses, moves and releases are passed on in the
+// image's pixels; while a button pressed on it is held it also gets the moves and the release
+// outside it. Shown at a whole-number scale, each pixel becomes a square: sharp at any zoom.
 #pragma once
 
 #include <QImage>
@@ -17,6 +18,15 @@ class RetainedImage : public QWidget {
   // Draw into this, then call update() to have it shown.
   QImage& Image() { return image_; }
   const QImage& Image() const { return image_; }
+  // Shows every pixel of the image as scale x scale pixels (1 and up); the control takes the
+  // size that needs.
+  void SetScale(int scale);
+  int Scale() const { return scale_; }
+  // The image's pixel under a point of the control.
+  QPoint ToImage(QPoint at) const;
+
+  // The keyboard's modifiers at the last press, such as Shift for a selection.
+  Qt::KeyboardModifiers PressModifiers() const { return pressModifiers_; }
 
  signals:
   void MousePressed(Qt::MouseButton button, QPoint position);
@@ -31,6 +41,8 @@ class RetainedImage : public QWidget {
 
  private:
   QImage image_;
+  Qt::KeyboardModifiers pressModifiers_;
+  int scale_ = 1;
 };
 
 }  // namespace tonvar::ui

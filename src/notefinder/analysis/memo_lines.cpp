@@ -1,7 +1,13 @@
 #include "notefinder/analysis/memo_lines.h"
 
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+#include "common/errors.h"
 #include "common/text_convert.h"
 #include "notefinder/analysis/spectrum_scale.h"
+#include "pulse/loop_pitch.h"
 
 namespace tonvar::notefinder {
 
@@ -30,6 +36,31 @@ std::string_view NoteLineFrequencyText(std::string_view line) {
 
 int32_t MarkerFromNoteLine(std::string_view line) {
   return MarkerColumn(StrToFloat(NoteLineFrequencyText(line)));
+}
+
+std::string NoteLineForMusicians(std::string_view line) {
+  const size_t open = line.find('(');
+  if (line.empty() || IsSampleLine(line) || open == std::string_view::npos || line.back() != ')') {
+    return std::string(line);
+  }
+  double hz = 0;
+  try {
+    hz = static_cast<double>(StrToFloat(NoteLineFrequencyText(line)));
+  } catch (const Error&) {
+    return std::string(line);
+  }
+  if (!(hz > 0) || !std::isfinite(hz)) return std::string(line);
+  const NearestNote note = NearestNoteOf(hz);
+  // to_chars ignores the C locale, so the point is always there to replace.
+  char rounded[32];
+  const auto written =
+      std::to_chars(std::begin(rounded), std::end(rounded), hz, std::chars_format::fixed, 1);
+  std::string tenths(rounded, written.ptr);
+  tenths.replace(tenths.find('.'), 1, LocaleDecimalSeparator());
+  std::string head(line.substr(0, open));
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  return head + " " + note.name + " " + (note.cents < 0 ? "" : "+") + std::to_string(note.cents) +
+         " cents, " + tenths + " Hz " + std::string(line.substr(open));
 }
 
 int FindEntryByFftBits(const AnalysisDatabase& db, std::string_view bits) {

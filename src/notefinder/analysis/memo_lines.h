@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "notefinder/analysis/analysis_database.h"
@@ -20,6 +21,12 @@ std::string_view NoteLineFrequencyText(std::string_view line);
 
 // The marker column of a note line's frequency, read with either decimal separator.
 int32_t MarkerFromNoteLine(std::string_view line);
+
+// A note line as a musician reads it: "Note2: (105.94630943593)" becomes
+// "Note2: G#2 +1 cents, 105.9 Hz (105.94630943593)", the nearest note in standard pitch (A4 at
+// 440 Hz) and the frequency to 0.1 Hz with the locale's separator, before the exact value,
+// which stays last in the line's first brackets. Other lines come back as they are.
+std::string NoteLineForMusicians(std::string_view line);
 
 // The first entry whose FftBits text equals bits exactly, or 0 when none does.
 int FindEntryByFftBits(const AnalysisDatabase& db, std::string_view bits);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/errors.h"
 #include "common/text_convert.h"
 
 namespace tonvar {
@@ -126,6 +127,26 @@ void ReadSettings(FinderSettings& settings, std::string_view maxPeaksText,
   }
   settings.MaxPeaks = maxPeaks;
   settings.Filter = static_cast<double>(StrToFloat(filterText));
+}
+
+void CheckFinderFields(std::string_view maxPeaksText, std::string_view filterText) {
+  const auto number = [](auto read) -> std::optional<long double> {
+    try {
+      return read();
+    } catch (const ConvertError&) {
+      return std::nullopt;
+    }
+  };
+  const std::optional<long double> peaks = number([&] { return StrToInt(maxPeaksText); });
+  if (peaks && (*peaks < 1 || *peaks > kFieldMaxPeaks))
+    throw Error("Max peaks must lie from 1 to " + std::to_string(kFieldMaxPeaks) + ", not " +
+                QuoteForMessage(maxPeaksText));
+  const std::optional<long double> filter = number([&] { return StrToFloat(filterText); });
+  if (filter && !(*filter >= kFieldFilterLow && *filter <= kFieldFilterHigh)) {
+    const std::string separator = LocaleDecimalSeparator();
+    throw Error("Filter must lie from 1" + separator + "0 to 5" + separator + "0, not " +
+                QuoteForMessage(filterText));
+  }
 }
 
 double NextNoteFrequency(double x) {

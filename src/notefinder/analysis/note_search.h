@@ -48,6 +48,14 @@ std::string DefaultFilterText();
 void ReadSettings(FinderSettings& settings, std::string_view maxPeaksText,
                   std::string_view filterText);
 
+// The finder window's fields in the ranges their hints give: max peaks 1..3, filter 1.0..5.0.
+// A number outside is an Error that names the field; a text that is no number is left to
+// ReadSettings, which refuses it as before.
+constexpr int32_t kFieldMaxPeaks = 3;
+constexpr double kFieldFilterLow = 1.0;
+constexpr double kFieldFilterHigh = 5.0;
+void CheckFinderFields(std::string_view maxPeaksText, std::string_view filterText);
+
 // The next semitone: the product formed in 80 bits, then stored as a double.
 double NextNoteFrequency(double x);
 

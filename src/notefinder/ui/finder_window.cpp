@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "common/errors.h"
@@ -26,6 +28,7 @@ using ui::Place;
 constexpr int kClientWidth = 539;
 constexpr int kClientHeight = 362;
 constexpr int kItemHeight = 13;
+const QString kGeometryKey = QStringLiteral("window/geometry");
 
 std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
@@ -35,10 +38,11 @@ std::string Text(const QLineEdit* edit) {
 
 FinderWindow::FinderWindow(ui::PreviewPlayer& player) : QWidget(nullptr), player_(player) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tonvar Note Finder"));
   ui::SetFormFont(*this);
-  // The controls sit at fixed places: a larger window would only show empty space.
-  setFixedSize(kClientWidth, kClientHeight);
+  // The form's size is the least; a larger window keeps every control at its place.
+  setMinimumSize(kClientWidth, kClientHeight);
+  resize(kClientWidth, kClientHeight);
   move(194, 117);
   CreateControls();
   ConnectHandlers();
@@ -122,9 +126,10 @@ void FinderWindow::ConnectHandlers() {
           [this] { Run(&FinderWindow::OnNotesLineChosen); });
   connect(notesList, &FinderListBox::DblClick, this,
           [this] { Run(&FinderWindow::OnNotesLineChosen); });
-  // A sample line is copied as its bits alone, ready to paste into the tracker's editor.
+  // A sample line is copied as its bits alone, ready to paste into the tracker's editor; a
+  // note line as its exact frequency.
   notesList->SetCopiedText([](std::string_view line) {
-    return std::string(IsSampleLine(line) ? SampleLineBits(line) : line);
+    return std::string(IsSampleLine(line) ? SampleLineBits(line) : NoteLineFrequencyText(line));
   });
   connect(spectrumView, &ui::RetainedImage::MousePressed, this,
           [this] { Run(&FinderWindow::OnSpectrumPressed); });
@@ -132,16 +137,22 @@ void FinderWindow::ConnectHandlers() {
           [this] { Run(&FinderWindow::OnSpectrumReleased); });
 }
 
+// The notes list names each note for a musician; the exact frequency stays in the line.
 void FinderWindow::ShowLinesOf(FinderListBox* box,
                                const std::function<void(std::vector<std::string>&)>& operation) {
   std::vector<std::string> lines;
+  const auto show = [&] {
+    if (box == notesList)
+      for (std::string& line : lines) line = NoteLineForMusicians(line);
+    box->SetLines(lines);
+  };
   try {
     operation(lines);
   } catch (...) {
-    box->SetLines(lines);
+    show();
     throw;
   }
-  box->SetLines(lines);
+  show();
 }
 
 void FinderWindow::SetDatabaseFolder(std::filesystem::path folder, std::string missingHint) {
@@ -156,9 +167,49 @@ void FinderWindow::OnLoadClicked() {
     if (!missingHint_.empty()) error.AddHint(missingHint_);
     throw;
   }
+  Notify(QStringLiteral("Loaded the analysis database: %1 entries from %2.")
+             .arg(kEntryCount)
+             .arg(QString::fromStdString(
+                 FolderText(std::filesystem::absolute(databaseFolder_).lexically_normal()))));
+}
+
+// Without a database nothing is read; the status line says where the window looked.
+void FinderWindow::LoadAtStart() {
+  if (std::filesystem::is_directory(databaseFolder_ / "freqs")) {
+    Run(&FinderWindow::OnLoadClicked);
+    return;
+  }
+  if (!missingHint_.empty()) {
+    Notify(QString::fromStdString(missingHint_));
+    return;
+  }
+  Notify(QStringLiteral(
+             "No analysis database (freqs/, fft/) in %1: create it there with `tonvar analyze`, "
+             "then press \"load\".")
+             .arg(QString::fromStdString(FolderText(std::filesystem::current_path()))));
+}
+
+void FinderWindow::RememberIn(QSettings* settings) {
+  remembered_ = settings;
+  if (remembered_) restoreGeometry(remembered_->value(kGeometryKey).toByteArray());
+}
+
+void FinderWindow::closeEvent(QCloseEvent* event) {
+  if (remembered_) {
+    remembered_->setValue(kGeometryKey, saveGeometry());
+    remembered_->sync();
+  }
+  QWidget::closeEvent(event);
+}
+
+void FinderWindow::Notify(const QString& notice) {
+  statusLine->setText(notice);
+  statusLine->setToolTip(notice);
 }
 
 void FinderWindow::OnFindClicked() {
+  // Refused before the list is replaced: the listing stays.
+  CheckFinderFields(Text(maxPeaksField), Text(filterField));
   NoteTicks ticks{};
   for (int k = 0; k < NoteCount; ++k)
     ticks[static_cast<size_t>(k)] = noteTicks->item(k)->checkState() == Qt::Checked;
@@ -169,8 +220,10 @@ void FinderWindow::OnFindClicked() {
 
 void FinderWindow::ListBaseNotes() {
   const std::string base = Text(baseField);
-  // A base that is no number must fail before the list is replaced.
+  // A base that is no number, or a field out of its range, must fail before the list is
+  // replaced.
   StrToInt(base);
+  CheckFinderFields(Text(maxPeaksField), Text(filterField));
   ShowLinesOf(notesList, [&](std::vector<std::string>& lines) {
     ListBase(*db_, settings_, base, Text(maxPeaksField), Text(filterField), lines);
   });
@@ -213,11 +266,8 @@ void FinderWindow::OnSpectrumPressed() {
   WriteAuditionWav(AuditionBits);
   player_.Start(QString::fromLatin1(kPreviewFileName));
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
-  const QString notice =
-      QStringLiteral("No sound output could be opened; the loop is written to %1.")
-          .arg(QString::fromStdString(FileAndFolder(kPreviewFileName)));
-  statusLine->setText(notice);
-  statusLine->setToolTip(notice);
+  Notify(QStringLiteral("No sound output could be opened; the loop is written to %1.")
+             .arg(QString::fromStdString(FileAndFolder(kPreviewFileName))));
 }
 
 void FinderWindow::OnSpectrumReleased() {

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSettings;
 
 namespace tonvar::notefinder {
 
@@ -35,6 +36,13 @@ class FinderWindow : public QWidget {
   // Where "Load" reads the database (the working folder unless told), and the hint a failed
   // load gets when no place held one.
   void SetDatabaseFolder(std::filesystem::path folder, std::string missingHint);
+
+  // Keeps the window's place and size in settings between runs: read now, written at close.
+  void RememberIn(QSettings* settings);
+
+  // Loads the analysis database of the working folder when there is one, as "load" does, and
+  // says on the status line how many entries it read, or where it looked and how to make one.
+  void LoadAtStart();
   const FinderSettings& Settings() const { return settings_; }
 
   // The controls; each keeps the form's name as its objectName, by which the layout and the
@@ -62,6 +70,9 @@ class FinderWindow : public QWidget {
   // What a press on the view plays.
   std::string AuditionBits = "0";
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void CreateControls();
   void CreateFieldCaptions();
@@ -72,6 +83,7 @@ class FinderWindow : public QWidget {
                    const std::function<void(std::vector<std::string>&)>& operation);
 
   void OnLoadClicked();
+  void Notify(const QString& notice);
   void OnFindClicked();
   void OnAllClicked();
   void OnBaseDoubleClicked();
@@ -88,6 +100,7 @@ class FinderWindow : public QWidget {
   std::string missingHint_;
   FinderSettings settings_;
   bool toldNoSound_ = false;
+  QSettings* remembered_ = nullptr;
 };
 
 }  // namespace tonvar::notefinder

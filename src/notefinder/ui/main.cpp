@@ -1,6 +1,8 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
 #include <QIcon>
+#include <QSettings>
+#include <QTimer>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
@@ -23,8 +25,13 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
   const tonvar::ui::ProgramData data = tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tonvar"),
+                     QStringLiteral("notefinder"));
   tonvar::notefinder::FinderWindow window(player);
   window.SetDatabaseFolder(data.folder, data.missingHint);
+  window.RememberIn(&settings);
   window.show();
+  // Once the window is up: the load takes a moment.
+  QTimer::singleShot(0, &window, [&window] { window.LoadAtStart(); });
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "pulse/loop_pitch.h"
 #include "tracker/edit/sample_edits.h"
 #include "tracker/edit/song_edits.h"
 #include "tracker/song/module_file.h"
@@ -64,6 +65,39 @@ bool TrackerDocument::PastePattern(const PatternClipboard& clipboard, EditPlace 
 bool TrackerDocument::ClearPattern(EditPlace place) {
   const PatternCells before = tonvar::ClearPattern(state_.song.patterns, place.pattern);
   return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::PasteBlock(const BlockClip& clip, EditPlace place) {
+  const PatternCells before =
+      tonvar::PasteBlock(state_.song.patterns, place.pattern, clip, place.cursor);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::ClearBlock(const CellBlock& block, EditPlace place) {
+  const PatternCells before = tonvar::ClearBlock(state_.song.patterns, place.pattern, block);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::CutBlock(const CellBlock& block, BlockClip& clip, EditPlace place) {
+  const PatternCells before = tonvar::CutBlock(state_.song.patterns, place.pattern, block, clip);
+  return CommitPatternEdit(before, place, place);
+}
+
+bool TrackerDocument::TransposeBlock(const CellBlock& block, int steps, const TimingProfile& timing,
+                                     EditPlace place) {
+  const PatternCells before =
+      tonvar::TransposeBlock(state_.song.patterns, place.pattern, block, Scale(timing), steps);
+  return CommitPatternEdit(before, place, place);
+}
+
+SampleScale TrackerDocument::Scale(const TimingProfile& timing) const {
+  std::array<std::optional<double>, kSampleCount> pitchHz{};
+  for (int sample = 0; sample < kSampleCount; ++sample) {
+    const SmpRec& rec = state_.bank[sample];
+    if (const std::optional<LoopPitch> pitch = PitchOfLoop(rec.Data, rec.Loop, timing))
+      pitchHz[static_cast<size_t>(sample)] = pitch->hz;
+  }
+  return SampleScale(pitchHz);
 }
 
 bool TrackerDocument::WriteCell(EditPlace place, int value, EditPlace placeAfter, Typing typing) {
@@ -246,6 +280,16 @@ ImportReport TrackerDocument::ImportMidiFile(const std::filesystem::path& file,
   saved_ = SongData{};
   moduleFile_.clear();
   return imported.report;
+}
+
+// The order list's file image lives for the whole run, as it does across loads.
+void TrackerDocument::NewSong() {
+  SongData empty;
+  empty.orderListImage = state_.song.orderListImage;
+  ChangeOrderList({}, [&] { state_.song = std::move(empty); });
+  history_.Clear();
+  saved_ = state_.song;
+  moduleFile_.clear();
 }
 
 void TrackerDocument::SaveAs(const std::filesystem::path& file) {

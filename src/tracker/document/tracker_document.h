@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/file_access.h"
+#include "pulse/timing_profile.h"
 #include "tracker/document/edit_history.h"
+#include "tracker/edit/block_edits.h"
 #include "tracker/edit/pattern_edits.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/midi/midi_import.h"
@@ -68,6 +70,17 @@ class TrackerDocument {
   bool PasteChannel(const PatternClipboard& clipboard, int block, EditPlace place);
   bool PastePattern(const PatternClipboard& clipboard, EditPlace place);
   bool ClearPattern(EditPlace place);
+  // Blocks of place.pattern: each changing edit is one step. A paste puts the clip's first
+  // cell at place's cursor; a cut fills clip even when the block was empty already.
+  bool PasteBlock(const BlockClip& clip, EditPlace place);
+  bool ClearBlock(const CellBlock& block, EditPlace place);
+  bool CutBlock(const CellBlock& block, BlockClip& clip, EditPlace place);
+  // Moves the block's samples steps along the bank's scale at timing.
+  bool TransposeBlock(const CellBlock& block, int steps, const TimingProfile& timing,
+                      EditPlace place);
+  // The bank's samples ordered by the pitch of their loops at timing.
+  SampleScale Scale(const TimingProfile& timing) const;
+
   // Writes value into the cell at place's cursor; placeAfter is where the keyboard goes on.
   bool WriteCell(EditPlace place, int value, EditPlace placeAfter, Typing typing = Typing::kNone);
   // Paints a run of cells without a step: a stroke in progress, which CommitPatternEdit
@@ -113,6 +126,8 @@ class TrackerDocument {
   // the result as a new song, not saved, with a fresh history. A refused file or import
   // leaves the song as it was.
   ImportReport ImportMidiFile(const std::filesystem::path& file, const ImportSettings& settings);
+  // An empty song without a file: no patterns, no order list, the first tempo, no history.
+  void NewSong();
   // Writes the song to file, which becomes the module's file.
   void SaveAs(const std::filesystem::path& file);
   // The module's file; empty for a new song.

@@ -43,6 +43,10 @@ PatternCells PaintCells(PatternStore& patterns, const CellRun& run, int value) {
   return before;
 }
 
+CellRun StrokeRun(int pattern, int block, std::optional<int> from, int to) {
+  return {pattern, block, from.value_or(to), to};
+}
+
 PatternCells EraseCells(PatternStore& patterns, const CellRun& run) {
   return PaintCells(patterns, run, 0);
 }

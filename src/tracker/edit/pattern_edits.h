@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "tracker/song/song_data.h"
 
@@ -32,6 +33,10 @@ struct CellRun {
 // Stores value (0..255) into every cell of the run. Rows outside 0..63 are clamped to the
 // nearest row, as a pointer dragged past a strip's end paints its end cell.
 PatternCells PaintCells(PatternStore& patterns, const CellRun& run, int value);
+// The run a stroke paints as the pointer goes on to row to from row from, where it was seen
+// last (nothing at the press): every cell between the two, however fast the pointer moved.
+CellRun StrokeRun(int pattern, int block, std::optional<int> from, int to);
+
 // Paints the run with 0, the empty cell.
 PatternCells EraseCells(PatternStore& patterns, const CellRun& run);
 

@@ -4,6 +4,7 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "common/ui/retained_image.h"
 #include "tracker/ui/pattern_view.h"
 
 namespace tonvar::tracker {
@@ -17,9 +18,13 @@ bool CellTips::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   auto* control = static_cast<QWidget*>(watched);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const QString text = text_(control, help->pos());
+  // The cell under the pointer in the image's pixels, however large the control shows them.
+  const auto* image = qobject_cast<const ui::RetainedImage*>(control);
+  const int scale = image ? image->Scale() : 1;
+  const QPoint at = image ? image->ToImage(help->pos()) : help->pos();
+  const QString text = text_(control, at);
   // The rectangle keeps the tip while the pointer stays on the same cell only.
-  const QRect cell(CellAt(help->pos().x()) * kCellPitch, 0, kCellPitch, control->height());
+  const QRect cell(CellAt(at.x()) * kCellPitch * scale, 0, kCellPitch * scale, control->height());
   QToolTip::showText(help->globalPos(), text, control, cell);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tracker/document/edit_history.h"
+#include "tracker/edit/block_edits.h"
 #include "tracker/edit/cell_cursor.h"
 #include "tracker/edit/pattern_edits.h"
 
@@ -16,14 +17,32 @@ struct EditingState {
   int currentPattern = 0;
   int currentSample = 0;
   PatternClipboard clipboard{};
+  // "Paste chan" and "Paste pattern" wait for a first copy: pasting the clipboard's zeros
+  // would wipe cells.
+  bool clipboardFilled = false;
   CellCursor cursor{};
 
+  // A block is selected from the anchor to the cursor, both included.
+  std::optional<CellCursor> selectionAnchor;
+  std::optional<CellBlock> Selection() const {
+    if (!selectionAnchor) return std::nullopt;
+    return BlockBetween(*selectionAnchor, cursor);
+  }
+  // What the block keys work on: the selection, else the cell under the cursor.
+  CellBlock BlockOrCursor() const { return Selection().value_or(BlockBetween(cursor, cursor)); }
+  // Copied with Ctrl+C or cut with Ctrl+X; apart from the buttons' clipboard.
+  BlockClip blockClip;
+  // From a Shift+press on a strip to the release, moves carry the cursor and so the block.
+  bool selectingByMouse = false;
+
   // A paint or erase stroke from the press on a strip to the release: the value it paints,
-  // and its pattern's cells and the musician's place at the press.
+  // and its pattern's cells and the musician's place at the press, and the row the pointer
+  // was last seen at, from which the next move paints on.
   struct Stroke {
     int value;
     PatternCells before;
     EditPlace place;
+    std::optional<int> lastRow;
   };
   std::optional<Stroke> stroke;
 

@@ -1,5 +1,6 @@
 // The tracker program: the main window over the song, looped previews through the sound server.
 #include <QIcon>
+#include <QSettings>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.tracker")));
   tonvar::ui::EnterWorkingFolder(kTracker);
   tonvar::ui::LoopedWavPlayer player;
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tonvar"),
+                     QStringLiteral("tracker"));
   tonvar::tracker::TrackerWindow window(player);
+  window.RememberIn(&settings);
   if (!request.module.isEmpty()) window.OpenAfterActivation(request.module);
   window.show();
   return app.exec();

@@ -36,6 +36,8 @@ constexpr int kStripHeight = 11;
 constexpr int kPaletteWidth = 480;
 constexpr int kPaletteHeight = 11;
 constexpr int kCellPitch = 10;
+// The strips of the four channels lie this far apart, top to top.
+constexpr int kStripPitch = 16;
 
 // The cell under horizontal position x of a strip or of the palette.
 constexpr int CellAt(int x) {
@@ -55,6 +57,14 @@ void DrawChannelStrip(QImage& strip, const PatternStore& patterns, int pattern, 
 
 // Black, then one square per sample number in its colour.
 void DrawSamplePalette(QImage& palette);
+
+// What a cell shows beside its colour.
+enum class CellText { kColours, kNumbers };
+
+// Over a freshly drawn strip: every cell that holds a sample (not the empty 0) shows its number
+// in digits of 3 x 5 pixels, black or white, whichever stands out from the cell's colour, in
+// place of the beat dot.
+void DrawCellNumbers(QImage& strip, const PatternStore& patterns, int pattern, int block);
 
 // A one-pixel frame in the black gaps around a cell of a strip or of the palette: it marks the
 // current sample and the row playing, and black takes it away again.

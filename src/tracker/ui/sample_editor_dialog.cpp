@@ -16,6 +16,9 @@ namespace tonvar::tracker {
 
 namespace {
 
+// The form's places: the main window at 192, 112 and the editor at 218, 126.
+const QPoint kOffsetFromOwner(26, 14);
+
 // The text box reads a paste or a drop itself: plain text only, cleaned as a sample keeps it.
 // Qt's own reader is never reached: in Qt 6.4 it takes the first offered format without
 // asking whether there is one, and a clipboard whose program has ended offers none.
@@ -69,7 +72,8 @@ SampleEditorDialog::SampleEditorDialog(QWidget* parent)
   loopEdit->setGeometry(448, 24, 49, 21);
   loopEdit->setToolTip(QStringLiteral("Sample loop (set value from 0 to Len-1)"));
 
-  // Neither button is a default: Enter does not save.
+  // Neither button is a default: Enter saves from the text and the loop through the event
+  // filter, and on a button it does what the button does.
   saveButton = new QPushButton(QStringLiteral("Save"), this);
   saveButton->setObjectName(QStringLiteral("Button1"));
   saveButton->setGeometry(448, 80, 43, 17);
@@ -94,8 +98,8 @@ SampleEditorDialog::SampleEditorDialog(QWidget* parent)
   setTabOrder(saveButton, cancelButton);
   setTabOrder(cancelButton, loopEdit);
 
-  for (QWidget* control : {static_cast<QWidget*>(bitsEdit), static_cast<QWidget*>(saveButton),
-                           static_cast<QWidget*>(cancelButton)})
+  for (QWidget* control : {static_cast<QWidget*>(bitsEdit), static_cast<QWidget*>(loopEdit),
+                           static_cast<QWidget*>(saveButton), static_cast<QWidget*>(cancelButton)})
     control->installEventFilter(this);
   connect(bitsEdit, &QPlainTextEdit::textChanged, this,
           [this] { ui::RunHandler([this] { OnBitsChanged(); }); });
@@ -117,6 +121,8 @@ std::optional<SmpRec> SampleEditorDialog::AskSample(const SampleBank& bank, int 
   bitsEdit->setFocus();
   sample_ = n;
   auditionBank_ = bank;
+  // Where the form puts it beside the main window at its first place, wherever that is now.
+  if (parentWidget()) move(parentWidget()->window()->pos() + kOffsetFromOwner);
   const int result = exec();
   StopPlaying();
   if (result != QDialog::Accepted) return std::nullopt;
@@ -181,23 +187,21 @@ void SampleEditorDialog::OnSaveClicked() {
   accept();
 }
 
-// Escape in the text or on either button cancels the edit.
+// Escape in any control cancels the edit. Enter in the text or the loop stores it as "Save"
+// does: a line break is nothing a sample can hold.
 bool SampleEditorDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Escape) {
     reject();
     return true;
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-// Escape anywhere else, in the loop field, does nothing.
-void SampleEditorDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->ignore();
-    return;
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (watched == bitsEdit || watched == loopEdit)) {
+    ui::RunHandler([this] { OnSaveClicked(); });
+    return true;
   }
-  QDialog::keyPressEvent(event);
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tonvar::tracker

@@ -50,12 +50,12 @@ class SampleEditorDialog : public QDialog {
   // sample, heard as they are typed.
   QPushButton* playButton = nullptr;
   QLabel* noteLabel;
-  // The loop's pitch, live while the text and the loop are typed.
+  // The pitch of what "Save" would store, live while the text and the loop are typed, or
+  // why "Save" would refuse it.
   QLabel* pitchLabel = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnBitsChanged();

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "common/errors.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/edit/sample_edits.h"
 #include "tracker/ui/sample_editor_dialog.h"
@@ -39,9 +40,13 @@ void SampleEditorDialog::CreatePitchLine() {
 }
 
 void SampleEditorDialog::ShowPitch() {
-  const std::optional<int32_t> loop = TypedLoop(loopEdit->text().toStdString());
-  pitchLabel->setText(loop ? PitchText(BitsText(), *loop, timing_)
-                           : QStringLiteral("Pitch: none (the loop is not a number)"));
+  try {
+    const SmpRec stored = CheckSampleEdit(BitsText(), loopEdit->text().toStdString());
+    pitchLabel->setText(PitchText(stored.Data, stored.Loop, timing_));
+  } catch (const Error& refusal) {
+    pitchLabel->setText(
+        QStringLiteral("Pitch: none (%1)").arg(QString::fromStdString(refusal.what())));
+  }
 }
 
 void SampleEditorDialog::SetTiming(const TimingProfile& timing) {

@@ -28,8 +28,6 @@ namespace {
 
 using ui::Place;
 
-constexpr int kClientWidth = 666;
-constexpr int kClientHeight = 462;
 const QString kPlayPatternCaption = QStringLiteral("Play pattern");
 const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
@@ -53,11 +51,13 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
                              SaveQuestion* question, ExportQuestion* exporter)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       player_(player) {
   setObjectName(QStringLiteral("Form1"));
   ui::SetFormFont(*this);
-  setFixedSize(kClientWidth, kClientHeight);
+  // The form's size is the least: a zoom makes the window larger, and the user may too.
+  setMinimumSize(kFormWidth, kFormHeight);
+  resize(kFormWidth, kFormHeight);
   move(192, 112);
   CreateControls();
   dialogNames_ = std::make_unique<DialogFileNames>(openDialog, saveDialog, midiDialog);
@@ -70,6 +70,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   ConnectHandlers();
   CreateViewControls();
   CreateShortcuts();
+  CreateZoomControls();
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
@@ -153,6 +154,9 @@ void TrackerWindow::CreateControls() {
   makeButton = button("Button14", "make", {64, 400, 49, 17}, "Compile music to binary file");
   copyPatternButton = button("Button15", "Copy pattern", {336, 144, 75, 17});
   pastePatternButton = button("Button16", "Paste pattern", {336, 168, 75, 17});
+  // Until the first copy there is nothing to paste.
+  for (QPushButton* paste : pasteChannelButtons) paste->setEnabled(false);
+  pastePatternButton->setEnabled(false);
   clearPatternButton = button("Button17", "Clear pattern", {416, 144, 75, 17});
   playSongButton =
       button("Button18", kPlaySongCaption, {64, 376, 49, 17}, "Play all patterns from list");
@@ -224,10 +228,10 @@ void TrackerWindow::ConnectHandlers() {
     ui::RetainedImage* strip = Strip(channel);
     connect(strip, &ui::RetainedImage::MousePressed, this,
             [this, channel](Qt::MouseButton button, QPoint at) {
-              Handle([&] { OnStripPressed(channel, button, at.x()); });
+              Handle([&] { OnStripPressed(channel, button, at); });
             });
     connect(strip, &ui::RetainedImage::MouseMoved, this,
-            [this, channel](QPoint at) { Handle([&] { OnStripMoved(channel, at.x()); }); });
+            [this, channel](QPoint at) { Handle([&] { OnStripMoved(channel, at); }); });
     connect(strip, &ui::RetainedImage::MouseReleased, this,
             [this] { Handle([this] { OnStripReleased(); }); });
   }
@@ -298,6 +302,7 @@ void TrackerWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &TrackerWindow::SaveToModuleFile},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TrackerWindow::OnSaveClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_O), &TrackerWindow::OnLoadClicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_N), &TrackerWindow::OnNewSong},
       {QKeySequence(Qt::CTRL | Qt::Key_E), &TrackerWindow::OnExportClicked},
       {QKeySequence(Qt::CTRL | Qt::Key_I), &TrackerWindow::OnImportMidiClicked},
   };
@@ -340,6 +345,7 @@ void TrackerWindow::closeEvent(QCloseEvent* event) {
     if (!MayDiscard(TrackerDocument::Losing::SongAndBank)) return;
     StopPlayback();
     event->accept();
+    SaveSettings();
   });
 }
 
@@ -404,6 +410,8 @@ void TrackerWindow::DrawPattern(int pattern) {
     // Scheduled first: a strip that stops on a bad cell still shows what was drawn.
     strip->update();
     DrawChannelStrip(strip->Image(), document_.Song().patterns, pattern, channel - 1);
+    if (cellText_ == CellText::kNumbers)
+      DrawCellNumbers(strip->Image(), document_.Song().patterns, pattern, channel - 1);
   }
   DecorateStrips();
 }
@@ -420,30 +428,49 @@ void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
   }
 }
 
-void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, int x) {
+// A press with Shift selects instead of painting.
+void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, QPoint at) {
   StayWhereTheMusicianIs();
+  const bool shift = Strip(channel)->PressModifiers().testFlag(Qt::ShiftModifier);
+  if (button == Qt::LeftButton && shift && !editing_.stroke) {
+    editing_.selectingByMouse = true;
+    SelectFromStrip(channel, at, !editing_.selectionAnchor);
+    return;
+  }
+  if (editing_.selectingByMouse) return;
   // The keyboard goes on from the cell clicked.
-  editing_.cursor = {channel - 1, CellAt(ClampStripX(x))};
+  editing_.cursor = {channel - 1, CellAt(ClampStripX(at.x()))};
   editing_.typed.reset();
+  editing_.selectionAnchor.reset();
   const int value = button == Qt::LeftButton ? editing_.currentSample : 0;
   if (editing_.stroke) {
     editing_.stroke->value = value;
+    editing_.stroke->lastRow.reset();
   } else {
     const int pattern = editing_.currentPattern;
-    editing_.stroke = {value, PatternCellsOf(document_.Song().patterns, pattern), CurrentPlace()};
+    editing_.stroke = {value, PatternCellsOf(document_.Song().patterns, pattern), CurrentPlace(),
+                       std::nullopt};
   }
-  OnStripMoved(channel, x);
+  OnStripMoved(channel, at);
 }
 
-void TrackerWindow::OnStripMoved(int channel, int x) {
+// However fast the pointer moved, the stroke paints every cell from where it was last seen.
+void TrackerWindow::OnStripMoved(int channel, QPoint at) {
+  if (editing_.selectingByMouse) {
+    SelectFromStrip(channel, at, false);
+    return;
+  }
   if (!editing_.stroke) return;
   const int pattern = editing_.stroke->place.pattern;
-  const int row = CellAt(ClampStripX(x));
-  document_.PaintCells({pattern, channel - 1, row, row}, editing_.stroke->value);
+  const int row = CellAt(ClampStripX(at.x()));
+  document_.PaintCells(StrokeRun(pattern, channel - 1, editing_.stroke->lastRow, row),
+                       editing_.stroke->value);
+  editing_.stroke->lastRow = row;
   DrawPattern(pattern);
 }
 
 void TrackerWindow::OnStripReleased() {
+  editing_.selectingByMouse = false;
   if (const auto stroke = std::exchange(editing_.stroke, std::nullopt))
     document_.CommitPatternEdit(stroke->before, stroke->place, CurrentPlace());
 }
@@ -467,18 +494,28 @@ void TrackerWindow::OnNextPatternPressed() {
 
 void TrackerWindow::OnCopyChannelClicked(int channel) {
   CopyChannel(document_.Song().patterns, editing_.clipboard, editing_.currentPattern, channel - 1);
+  EnablePaste();
+}
+
+void TrackerWindow::EnablePaste() {
+  editing_.clipboardFilled = true;
+  for (QPushButton* paste : pasteChannelButtons) paste->setEnabled(true);
+  pastePatternButton->setEnabled(true);
 }
 
 void TrackerWindow::OnPasteChannelClicked(int channel) {
+  if (!editing_.clipboardFilled) return;
   document_.PasteChannel(editing_.clipboard, channel - 1, CurrentPlace());
   DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::OnCopyPatternClicked() {
   CopyPattern(document_.Song().patterns, editing_.clipboard, editing_.currentPattern);
+  EnablePaste();
 }
 
 void TrackerWindow::OnPastePatternClicked() {
+  if (!editing_.clipboardFilled) return;
   document_.PastePattern(editing_.clipboard, CurrentPlace());
   DrawPattern(editing_.currentPattern);
 }
@@ -769,6 +806,7 @@ void TrackerWindow::OnImportMidiClicked() {
   if (!name) return;
   ImportSettings settings;
   settings.timing = timing_;
+  StopPlayback();
   const ImportReport report = document_.ImportMidiFile(LocalPath(*name), settings);
   ShowNewSong();
   const auto far = std::count_if(report.keys.begin(), report.keys.end(),
@@ -854,6 +892,13 @@ void TrackerWindow::OnLoadClicked() {
   if (name) OpenModule(*name);
 }
 
+void TrackerWindow::OnNewSong() {
+  if (!MayDiscard(TrackerDocument::Losing::Song)) return;
+  StopPlayback();
+  document_.NewSong();
+  ShowNewSong();
+}
+
 // A gesture under way when the module is replaced ends with it: its step would take the
 // loaded song back to cells of the one before.
 void TrackerWindow::OpenModule(const QString& name) {
@@ -866,6 +911,7 @@ void TrackerWindow::ShowNewSong() {
   editing_.stroke.reset();
   editing_.orderDrag.reset();
   editing_.tempoDrag.reset();
+  editing_.selectionAnchor.reset();
   orderListBox->SetItemIndex(-1);
   tempoBar->setValue(document_.Song().tempo);
   patternSelector->setCurrentIndex(0);

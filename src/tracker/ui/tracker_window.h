@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/ui/preview_player.h"
 #include "common/ui/retained_image.h"
@@ -21,6 +23,7 @@
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
 #include "tracker/ui/file_questions.h"
+#include "tracker/ui/pattern_view.h"
 #include "tracker/ui/window_controls.h"
 
 class QCheckBox;
@@ -29,6 +32,7 @@ class QKeyEvent;
 class QLabel;
 class QFileDialog;
 class QPushButton;
+class QSettings;
 class QSlider;
 class QTimer;
 
@@ -38,6 +42,10 @@ class CellTips;
 class PlaybackCursor;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
+
+// The window's size at 100%, as the form gives it.
+inline constexpr int kFormWidth = 666;
+inline constexpr int kFormHeight = 462;
 
 class TrackerWindow : public QWidget {
   Q_OBJECT
@@ -107,6 +115,17 @@ class TrackerWindow : public QWidget {
   const ChannelMutes& Mutes() const { return mutes_; }
   PlaybackCursor& Cursor() { return *cursor_; }
   PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
+  // How large the pattern view is shown (1, 2 or 3 times) and what its cells show; Ctrl+plus,
+  // Ctrl+minus and Ctrl+0, and F2.
+  int Zoom() const { return zoom_; }
+  CellText ShownText() const { return cellText_; }
+  void SetZoom(int zoom);
+  void SetCellText(CellText text);
+
+  // Keeps the zoom, what the cells show, the window's place and size and the last module
+  // folder in settings between runs: read now, written when the window closes.
+  void RememberIn(QSettings* settings);
+
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
 
@@ -134,14 +153,16 @@ class TrackerWindow : public QWidget {
   void ShowStep(std::optional<EditPlace> place);
 
   // A press, move and release on the strip of channel 1..4.
-  void OnStripPressed(int channel, Qt::MouseButton button, int x);
-  void OnStripMoved(int channel, int x);
+  void OnStripPressed(int channel, Qt::MouseButton button, QPoint at);
+  void OnStripMoved(int channel, QPoint at);
   void OnStripReleased();
   void OnPatternChosen();
   void OnPreviousPatternPressed();
   void OnNextPatternPressed();
   void OnCopyChannelClicked(int channel);
   void OnPasteChannelClicked(int channel);
+  // After the first copy the paste buttons have something to paste.
+  void EnablePaste();
   void OnCopyPatternClicked();
   void OnPastePatternClicked();
   void OnClearPatternClicked();
@@ -194,6 +215,8 @@ class TrackerWindow : public QWidget {
   // A stroke, a drag or a slider drag becomes one step at its release; undo waits for it.
   bool EditInProgress() const;
 
+  // Ctrl+N: an empty song, once the changes may go.
+  void OnNewSong();
   void OnLoadClicked();
   // "Save mod" and Ctrl+Shift+S: always asks for a name, offering the module's file.
   void OnSaveClicked();
@@ -202,6 +225,8 @@ class TrackerWindow : public QWidget {
   // The name the user gives, or nothing when the user cancelled.
   std::optional<std::filesystem::path> AskSaveName();
   void OpenModule(const QString& name);
+  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on.
+  void ShowNewSong();
   bool MayDiscard(TrackerDocument::Losing losing);
   void UpdateTitle();
 
@@ -219,6 +244,8 @@ class TrackerWindow : public QWidget {
   // The musician moved the cell cursor while the song plays: the view stops following.
   void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
+  void CreateZoomControls();
+  void PlaceForZoom();
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
   // for all four; the cursor is drawn while it has the focus.
@@ -238,6 +265,19 @@ class TrackerWindow : public QWidget {
   void InsertEntryByKey();
   void DeleteEntryByKey();
   void FrameCursor();
+
+  // tracker_window_blocks.cpp: selecting, copying, pasting, clearing and transposing blocks.
+  std::function<void()> BlockKey(const QKeyEvent& key);
+  void ExtendSelection(CursorMove move);
+  void CopyBlockByKey();
+  void CutBlockByKey();
+  void PasteBlockByKey();
+  void ClearBlockByKey();
+  void TransposeByKey(int steps);
+  // The cell under at, a point of the strip of channel, becomes the cursor; start anchors the
+  // selection there.
+  void SelectFromStrip(int channel, QPoint at, bool start);
+  void DrawSelection();
 
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
@@ -274,6 +314,12 @@ class TrackerWindow : public QWidget {
   int framedRow_ = -1;        // the row whose cells are framed as playing, or -1
   bool paletteHeld_ = false;  // from a left press on the palette to the release
   bool toldNoSound_ = false;
+  QSettings* settings_ = nullptr;
+  void SaveSettings();
+  int zoom_ = 1;
+  CellText cellText_ = CellText::kColours;
+  // Where each control of the window sits at 100%; a zoom moves those below the strips down.
+  std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
 };

@@ -54,6 +54,7 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::function<void()> TrackerWindow::PatternViewKey(const QKeyEvent& key) {
+  if (std::function<void()> action = BlockKey(key)) return action;
   if (!PlainKey(key)) return {};
   const auto move = [this](CursorMove to) { return [this, to] { MoveCursor(to); }; };
   switch (key.key()) {
@@ -118,7 +119,9 @@ std::function<void()> TrackerWindow::OrderListKey(const QKeyEvent& key) {
   }
 }
 
+// A move without Shift lets the selection go.
 void TrackerWindow::MoveCursor(CursorMove move) {
+  editing_.selectionAnchor.reset();
   PlaceCursor(MoveCellCursor(editing_.cursor, move));
 }
 

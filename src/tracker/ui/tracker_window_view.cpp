@@ -28,7 +28,9 @@ const QString kPaletteHint =
 QString ChannelHint(int channel) {
   return QStringLiteral(
              "Channel %1: click to mute or unmute, right click to solo (Ctrl+%1, Alt+%1). "
-             "Only the preview is affected: \"make\" always compiles all four channels.")
+             "Only the preview is affected: \"make\" always compiles all four channels.\n"
+             "F2 shows the sample numbers in the cells; Ctrl+plus, Ctrl+minus and Ctrl+0 zoom "
+             "the pattern view.")
       .arg(channel);
 }
 
@@ -120,6 +122,7 @@ void TrackerWindow::ShowChannelStates() {
 void TrackerWindow::DecorateStrips() {
   for (int channel = 1; channel <= kChannelCount; ++channel)
     if (!mutes_.Heard(channel)) DimStrip(Strip(channel)->Image());
+  DrawSelection();
   framedRow_ = -1;
   ShowPlayingRow(cursor_->Current());
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 
 #include "common/errors.h"
+#include "common/text_convert.h"
 #include "support/expect_error.h"
 
 namespace tonvar::notefinder {
@@ -25,6 +27,42 @@ TEST(MemoLines, NoteLinesPlaceTheMarker) {
                  {"Note1: (107)", 54},         // and up to even
                  {"Note24: (3863.2]", 1932}})  // the last character goes, whatever it is
     EXPECT_EQ(MarkerFromNoteLine(c.line), c.marker) << c.line;
+}
+
+// The nearest note and the frequency to 0.1 Hz go before the exact value, which still places
+// the marker; other lines stay as they are.
+TEST(MemoLines, NoteLinesNameTheirNoteAndRoundTheirFrequency) {
+  const std::string sep = LocaleDecimalSeparator();
+  struct Case {
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Note1: (440)", "Note1: A4 +0 cents, 440" + sep + "0 Hz (440)"},
+      {"Note2: (105.94630943593)", "Note2: G#2 +35 cents, 105" + sep + "9 Hz (105.94630943593)"},
+      {"Note2: (105,94630943593)", "Note2: G#2 +35 cents, 105" + sep + "9 Hz (105,94630943593)"},
+      {"Note24: (3863.2)", "Note24: B7 -39 cents, 3863" + sep + "2 Hz (3863.2)"},
+      {"Note13: (57)", "Note13: A#1 -38 cents, 57" + sep + "0 Hz (57)"},
+      {"   0101", "   0101"},
+      {"Note1: ()", "Note1: ()"},
+      {"Note1: (abc)", "Note1: (abc)"},
+      {"Note1: (0)", "Note1: (0)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NoteLineForMusicians(c.line), c.shown) << c.line;
+    if (c.shown != c.line)
+      EXPECT_EQ(MarkerFromNoteLine(c.shown), MarkerFromNoteLine(c.line)) << c.line;
+  }
+}
+
+// Where the C library writes commas, the rounded frequency takes one too.
+TEST(MemoLines, NoteLinesRoundInACommaLocale) {
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+  const std::string shown = NoteLineForMusicians("Note2: (105,94630943593)");
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  EXPECT_EQ(shown, "Note2: G#2 +35 cents, 105,9 Hz (105,94630943593)");
 }
 
 TEST(MemoLines, TheFrequencyTextRunsFromTheFirstBracketToBeforeTheLastCharacter) {

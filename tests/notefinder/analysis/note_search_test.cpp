@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "common/text_convert.h"
 #include "literal_note_search.h"
 #include "notefinder/analysis/analysis_generator.h"
 
@@ -225,6 +226,35 @@ TEST(FinderSettingsText, ReadsMaxPeaksThenFilterAndKeepsWhatFailed) {
   ReadSettings(defaults, DefaultMaxPeaksText(), DefaultFilterText());
   EXPECT_EQ(defaults.MaxPeaks, 2);
   EXPECT_EQ(defaults.Filter, 1.7);
+}
+
+// The window's fields refuse numbers outside their hints' ranges by name; texts that are no
+// numbers are left to ReadSettings.
+TEST(FinderSettingsText, WindowFieldsRefuseNumbersOutsideTheirRanges) {
+  const std::string sep = LocaleDecimalSeparator();
+  const std::string filterRange = "Filter must lie from 1" + sep + "0 to 5" + sep + "0, not ";
+  const struct {
+    const char* maxPeaks;
+    const char* filter;
+    std::string error;
+  } cases[] = {
+      {"1", "1", ""},
+      {"3", "5", ""},
+      {"2", "1,7", ""},
+      {"2", "1.7", ""},
+      {"4", "1,7", "Max peaks must lie from 1 to 3, not '4'"},
+      {"0", "1,7", "Max peaks must lie from 1 to 3, not '0'"},
+      {"-1", "x", "Max peaks must lie from 1 to 3, not '-1'"},
+      {"2", "0,99", filterRange + "'0,99'"},
+      {"2", "5.01", filterRange + "'5.01'"},
+      {"2", "-3", filterRange + "'-3'"},
+      {"x", "9", filterRange + "'9'"},
+      {"x", "y", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Capture([&](auto&) { CheckFinderFields(c.maxPeaks, c.filter); });
+    EXPECT_EQ(outcome.error, c.error) << c.maxPeaks << " / " << c.filter;
+  }
 }
 
 // The exact product of two doubles fits a 113-bit float, so rounding it to 80 bits and then

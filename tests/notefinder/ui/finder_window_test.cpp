@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
 #include <QtTest>
@@ -21,6 +22,7 @@
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/analysis_generator.h"
+#include "notefinder/analysis/memo_lines.h"
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_window.h"
 #include "notefinder/ui/spectrum_view.h"
@@ -110,9 +112,11 @@ void DoubleClickBelowTheLines(QListWidget* box) {
   QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The line that reads text, or for a note line of the listing what the window shows for it.
 int RowOf(const QListWidget* box, const QString& text) {
+  const QString shown = QString::fromStdString(NoteLineForMusicians(text.toStdString()));
   for (int i = 0; i < box->count(); ++i)
-    if (box->item(i)->text() == text) return i;
+    if (box->item(i)->text() == text || box->item(i)->text() == shown) return i;
   qFatal("no line %s", qPrintable(text));
 }
 
@@ -322,16 +326,23 @@ class FinderWindowTest : public QObject {
     }
   }
 
-  // The window keeps its size, so its controls stay where they are; the two fields say what
-  // they hold in captions that fit, right under them.
-  void fixedWindowAndCaptionedFields() {
+  // The window can grow, and its controls stay where they are; the two fields say what they
+  // hold in captions that fit, right under them.
+  void resizableWindowAndCaptionedFields() {
     FakePlayer player;
     FinderWindow form(player);
     form.show();
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    const QRect grown(form.pos(), form.size() + QSize(100, 100));
-    form.resize(grown.size());
-    QCOMPARE(form.size(), form.minimumSize());
+    QCOMPARE(form.minimumSize(), QSize(539, 362));
+    QVERIFY(form.maximumSize().width() > 539 && form.maximumSize().height() > 362);
+    QList<QRect> places;
+    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      places << control->geometry();
+    form.resize(form.size() + QSize(100, 100));
+    QCOMPARE(form.size(), QSize(639, 462));
+    QList<QRect> grown;
+    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      grown << control->geometry();
+    QCOMPARE(grown, places);
     const struct {
       QLabel* caption;
       QLineEdit* field;
@@ -349,7 +360,7 @@ class FinderWindowTest : public QObject {
   void startsEmpty() {
     Window w;
     FinderWindow& form = w.form;
-    QCOMPARE(form.windowTitle(), QString("Form1"));
+    QCOMPARE(form.windowTitle(), QString("Tonvar Note Finder"));
     QCOMPARE(form.pos(), QPoint(194, 117));
     QCOMPARE(form.notesList->count(), 0);
     QCOMPARE(form.baseList->count(), 0);
@@ -490,8 +501,13 @@ class FinderWindowTest : public QObject {
     FinderSettings settings;
     std::vector<std::string> expected;
     ListBase(*generated_, settings, base.toStdString(), "2", DefaultFilterText(), expected);
+    for (std::string& line : expected) line = NoteLineForMusicians(line);
     QCOMPARE(Lines(w.form.notesList), Lines(expected));
-    QCOMPARE(w.form.notesList->item(0)->text(), "Note1: (" + base + ")");
+    // The note's name and its frequency to 0.1 Hz, then the exact value.
+    const QString sep = QString::fromStdString(LocaleDecimalSeparator());
+    QCOMPARE(w.form.notesList->item(0)->text(),
+             base == "57" ? "Note1: A#1 -38 cents, 57" + sep + "0 Hz (57)"
+                          : "Note1: G3 +35 cents, 200" + sep + "0 Hz (200)");
     QCOMPARE(Lines(w.form.notesList).filter(QRegularExpression("^Note")).size(), NoteCount);
     QVERIFY(AllPixels(w.form.spectrumView->Image(), qRgba(0, 0, 0, 0)));
   }
@@ -559,7 +575,8 @@ class FinderWindowTest : public QObject {
     QCOMPARE(reports.messages, QStringList());
   }
 
-  // The copy key copies a sample line's bits alone, any other line as it is.
+  // The copy key copies a sample line's bits alone, a note line's exact frequency, any other
+  // line as it is.
   void copyTakesTheBitsOfASampleLine() {
     Reports reports;
     Window w;
@@ -573,7 +590,7 @@ class FinderWindowTest : public QObject {
     };
     QCOMPARE(copied(w.form.notesList, 1), QString("000011"));
     QCOMPARE(copied(w.form.notesList, 2), QString("1"));
-    QCOMPARE(copied(w.form.notesList, 0), QString("Note1: (57)"));
+    QCOMPARE(copied(w.form.notesList, 0), QString("57"));
     QCOMPARE(copied(w.form.baseList, 0), QString("57"));
     QCOMPARE(reports.messages, QStringList());
   }
@@ -687,6 +704,78 @@ class FinderWindowTest : public QObject {
     DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
     QCOMPARE(form.notesList->count(), NoteCount);  // nothing loaded: no samples
     QCOMPARE(reports.messages.size(), 5);
+  }
+
+  // At start the window loads the folder's database when there is one and says how many
+  // entries it read; without one it says where it looked and how to make one.
+  void loadsTheDatabaseAtStart() {
+    {
+      Window w;
+      w.form.LoadAtStart();
+      QCOMPARE(w.form.Database().SpectrumOf(kEntryCount), generated_->SpectrumOf(kEntryCount));
+      QVERIFY2(w.form.statusLine->text().startsWith(
+                   "Loaded the analysis database: 2538 entries from the folder "),
+               qPrintable(w.form.statusLine->text()));
+    }
+    std::filesystem::create_directory("nothing");
+    std::filesystem::current_path("nothing");
+    const auto back = qScopeGuard([] { std::filesystem::current_path(".."); });
+    Window w;
+    w.form.LoadAtStart();
+    const QString told = w.form.statusLine->text();
+    QVERIFY2(told.startsWith("No analysis database (freqs/, fft/) in the folder "),
+             qPrintable(told));
+    QVERIFY2(told.contains("/nothing: create it there with `tonvar analyze`"), qPrintable(told));
+    QCOMPARE(w.form.Database().SpectrumOf(1), AnalysisDatabase().SpectrumOf(1));
+  }
+
+  // The window's size comes back in the next run.
+  void sizeIsKeptBetweenRuns() {
+    const auto gone = qScopeGuard([] { std::filesystem::remove("finder.ini"); });
+    QSettings settings(QStringLiteral("finder.ini"), QSettings::IniFormat);
+    {
+      Window w;
+      w.form.RememberIn(&settings);
+      w.form.resize(700, 500);
+      QVERIFY(w.form.close());
+    }
+    Window w;
+    QCOMPARE(w.form.size(), QSize(539, 362));
+    w.form.RememberIn(&settings);
+    QCOMPARE(w.form.size(), QSize(700, 500));
+  }
+
+  // A field outside its range is refused by name, and the lists keep what they showed.
+  void fieldsOutsideTheirRangesKeepTheListings() {
+    Reports reports;
+    Window w;
+    FinderWindow& form = w.form;
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(form.findButton, Qt::LeftButton);
+    DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
+    const QStringList bases = Lines(form.baseList), notes = Lines(form.notesList);
+    QVERIFY(!bases.isEmpty() && !notes.isEmpty());
+    const QString sep = QString::fromStdString(LocaleDecimalSeparator());
+    const struct {
+      const char* peaks;
+      QString filter;
+      QString message;
+    } cases[] = {
+        {"4", "1" + sep + "7", "Max peaks must lie from 1 to 3, not '4'"},
+        {"0", "1" + sep + "7", "Max peaks must lie from 1 to 3, not '0'"},
+        {"2", "9", "Filter must lie from 1" + sep + "0 to 5" + sep + "0, not '9'"},
+    };
+    for (const auto& c : cases) {
+      form.maxPeaksField->setText(c.peaks);
+      form.filterField->setText(c.filter);
+      QTest::mouseClick(form.findButton, Qt::LeftButton);
+      QCOMPARE(reports.messages.last(), c.message);
+      DoubleClickLine(form.baseList, RowOf(form.baseList, "57"));
+      QCOMPARE(reports.messages.last(), c.message);
+      QCOMPARE(Lines(form.baseList), bases);
+      QCOMPARE(Lines(form.notesList), notes);
+    }
+    QCOMPARE(reports.messages.size(), 6);
   }
 
   // Where the decimal separator is a comma, the window writes and reads commas.

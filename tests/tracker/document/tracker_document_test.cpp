@@ -25,11 +25,16 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteBytes;
 
-// 48 samples; sample 5 is 1100.
+// 48 samples; sample 5 is 1100. Only 4 and 6 loop a tone, 6 the lower one.
 std::string BankText() {
   std::string text;
   for (int i = 0; i < kSampleCount; ++i)
-    text += (i == 5 ? "1100" : i == 0 ? "0" : "10") + std::string("\r\n");
+    text += (i == 5   ? "1100"
+             : i == 0 ? "0"
+             : i == 4 ? "10,0"
+             : i == 6 ? "1100,0"
+                      : "10") +
+            std::string("\r\n");
   return text;
 }
 
@@ -138,6 +143,24 @@ const EditCase kEdits[] = {
      [](TrackerDocument& doc) {
        doc.StoreSample(5, {"1010", 1});
      }},
+    {"paste block",
+     [](TrackerDocument& doc) {
+       doc.PasteBlock(CopyBlock(doc.Song().patterns, 2, {1, 1, 0, 9}), {2, {3, 60}});
+     }},
+    {"clear block",
+     [](TrackerDocument& doc) {
+       doc.ClearBlock({0, 3, 0, 3}, kPlace);
+     }},
+    {"cut block",
+     [](TrackerDocument& doc) {
+       BlockClip clip;
+       doc.CutBlock({1, 2, 3, 3}, clip, kPlace);
+     }},
+    // Sample 4 loops "10", higher than sample 6's "1100": down one step it becomes 6.
+    {"transpose block",
+     [](TrackerDocument& doc) {
+       doc.TransposeBlock({0, 3, 0, 63}, -1, kPreviewTiming, kPlace);
+     }},
 };
 
 class EveryEdit : public ::testing::TestWithParam<EditCase> {};
@@ -185,6 +208,15 @@ TEST(TrackerDocument, EditsThatChangeNothingAreNoStep) {
       {"write what the cell holds",
        [](TrackerDocument& doc) {
          doc.WriteCell({2, {1, 3}}, 4, kPlace);
+       }},
+      {"paste nothing copied", [](TrackerDocument& doc) { doc.PasteBlock(BlockClip{}, kPlace); }},
+      {"clear an empty block",
+       [](TrackerDocument& doc) {
+         doc.ClearBlock({0, 3, 1, 2}, kPlace);
+       }},
+      {"transpose past the top of the scale",
+       [](TrackerDocument& doc) {
+         doc.TransposeBlock({0, 3, 0, 63}, +1, kPreviewTiming, kPlace);
        }},
       {"delete without a selection", [](TrackerDocument& doc) { doc.DeleteEntry(-1); }},
       {"drag back to the start",
@@ -344,6 +376,24 @@ TEST(TrackerDocument, ImportsAMidiFileAsANewUnsavedSong) {
   EXPECT_EQ(d.doc.ModuleFile(), "");
   EXPECT_EQ(d.doc.History().Size(), 0u);
   EXPECT_EQ(d.doc.Title(), "Tonvar Tracker - untitled *");
+}
+
+TEST(TrackerDocument, NewSongEmptiesTheSongAndForgetsItsFileAndHistory) {
+  Document d;
+  d.doc.SetTempo(30);
+  d.doc.WriteCell(kPlace, 9, kPlace);
+  d.doc.SaveAs("song.tnv");
+  d.doc.AddEntry(-1, 1);
+  const std::string bank = FormatSamples(d.doc.Bank());
+  d.doc.NewSong();
+  EXPECT_EQ(d.doc.Song().patterns.Bytes(), PatternStore().Bytes());
+  EXPECT_TRUE(d.doc.Song().orderList.empty());
+  EXPECT_EQ(d.doc.Song().tempo, 0);
+  EXPECT_TRUE(d.doc.ModuleFile().empty());
+  EXPECT_EQ(d.doc.Title(), "Tonvar Tracker - untitled");
+  EXPECT_EQ(d.doc.History().Size(), 0u);
+  EXPECT_EQ(FormatSamples(d.doc.Bank()), bank) << "the bank is no part of the song";
+  EXPECT_EQ(ReadText("song.tnv").size(), size_t{kModuleSize}) << "the file stays as saved";
 }
 
 // Answers the question as told and remembers what it was asked about.
@@ -648,6 +698,7 @@ TEST(TrackerDocument, OrderListViewIsToldOfEachChange) {
        },
        {3, 4, 5, 7, 9},
        {{Kind::kReplace, 0, 0}}},
+      {[](TrackerDocument& doc) { doc.NewSong(); }, {}, {{Kind::kReplace, 0, 0}}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     view.heard.clear();

@@ -209,5 +209,37 @@ TEST(PatternEdits, EachChangingEditReturnsThePatternAsItWas) {
   }
 }
 
+// A drag from row 0 to row 30 whose pointer was seen only at the two ends paints all 31 cells,
+// and so does one back the other way.
+TEST(PatternEdits, AStrokePaintsEveryCellBetweenThePointersPositions) {
+  struct Drag {
+    std::vector<int> rowsSeen;
+    const char* painted;  // rows of pattern 1, block 0, that hold 47
+  };
+  const Drag drags[] = {
+      {{0, 30}, "0-30"},
+      {{30, 5}, "5-30"},
+      {{10, 12, 11}, "10-12"},
+      {{63}, "63-63"},
+  };
+  for (const Drag& drag : drags) {
+    PatternStore patterns;
+    std::optional<int> last;
+    for (int row : drag.rowsSeen) {
+      PaintCells(patterns, StrokeRun(1, 0, last, row), 47);
+      last = row;
+    }
+    std::string painted;
+    for (int r = 0; r < kRowsPerPattern; ++r) {
+      const bool here = patterns.Cell(1, 0, r) == 47;
+      if (here && (r == 0 || patterns.Cell(1, 0, r - 1) != 47))
+        painted.append(painted.empty() ? "" : ",").append(std::to_string(r)).append("-");
+      if (here && (r == kRowsPerPattern - 1 || patterns.Cell(1, 0, r + 1) != 47))
+        painted += std::to_string(r);
+    }
+    EXPECT_EQ(painted, drag.painted);
+  }
+}
+
 }  // namespace
 }  // namespace tonvar

@@ -82,6 +82,72 @@ class PatternViewTest : public QObject {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
+  // Each cell's 9 x 9 square as text: '#' ink, '.' the cell's colour, anything else '?'.
+  void numbersAreDigitsInInkThatStandsOut_data() {
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<QRgb>("ink");
+    QTest::addColumn<QString>("square");
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    // Sample 12 is purple, 7 white, 40 light pink. Rows 1..9 of the square, joined by '|'.
+    QTest::newRow("two digits, white on dark") << 12 << white
+                                               << "........."
+                                                  "|........."
+                                                  "|..#..###."
+                                                  "|.##....#."
+                                                  "|..#..###."
+                                                  "|..#..#..."
+                                                  "|.###.###."
+                                                  "|........."
+                                                  "|.........";
+    QTest::newRow("one digit in the middle, black on white") << 7 << black
+                                                             << "........."
+                                                                "|........."
+                                                                "|...###..."
+                                                                "|.....#..."
+                                                                "|.....#..."
+                                                                "|.....#..."
+                                                                "|.....#..."
+                                                                "|........."
+                                                                "|.........";
+    QTest::newRow("a zero inside a number") << 40 << black
+                                            << "........."
+                                               "|........."
+                                               "|.#.#.###."
+                                               "|.#.#.#.#."
+                                               "|.###.#.#."
+                                               "|...#.#.#."
+                                               "|...#.###."
+                                               "|........."
+                                               "|.........";
+  }
+  void numbersAreDigitsInInkThatStandsOut() {
+    QFETCH(int, sample);
+    QFETCH(QRgb, ink);
+    QFETCH(QString, square);
+    PatternStore patterns;
+    patterns.Cell(3, 1, 4) = static_cast<uint8_t>(sample);  // a beat row: its dot gives way
+    patterns.Cell(3, 1, 5) = 0;                             // the empty cell shows no number
+    QImage strip = Blank(kStripWidth);
+    DrawChannelStrip(strip, patterns, 3, 1);
+    const QImage colours = strip;
+    DrawCellNumbers(strip, patterns, 3, 1);
+    const QRgb fill = Pixel(SampleColour(sample));
+    QStringList rows;
+    for (int y = 1; y <= 9; ++y) {
+      QString row;
+      for (int x = 41; x <= 49; ++x)
+        row += strip.pixel(x, y) == ink ? '#' : strip.pixel(x, y) == fill ? '.' : '?';
+      rows << row;
+    }
+    QCOMPARE(rows.join('|'), square);
+    // Nothing outside the cell changed: gaps, the empty cell and the other cells.
+    for (int y = 0; y < kStripHeight; ++y)
+      for (int x = 0; x < kStripWidth; ++x)
+        if (x < 41 || x > 49 || y < 1 || y > 9)
+          QVERIFY2(strip.pixel(x, y) == colours.pixel(x, y),
+                   qPrintable(QString("%1, %2").arg(x).arg(y)));
+  }
+
   void paletteIsOneSquarePerSampleWithoutDots() {
     QImage palette = Blank(kPaletteWidth);
     DrawSamplePalette(palette);

@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "tracker/document/tracker_document.h"
 #include "tracker/ui/sample_editor_dialog.h"
+#include "tracker/ui/sample_texts.h"
 #include "tracker/ui/tracker_ui_support.h"
 
 namespace tonvar::tracker {
@@ -76,15 +77,13 @@ class SampleEditorTest : public QObject {
       length = e->lengthLabel->text();
       loop = e->loopEdit->text();
       QTest::keyClick(e->bitsEdit, Qt::Key_End);
-      QTest::keyClick(e->bitsEdit, Qt::Key_Return);
-      length += " / " + e->lengthLabel->text();
       QTest::keyClicks(e->bitsEdit, "01");
       length += " / " + e->lengthLabel->text();
       Click(e->cancelButton);
     });
     QCOMPARE(title, QString("Sample: 5"));
     QCOMPARE(text, QString("1100"));
-    QCOMPARE(length, QString("Len: 4 / Len: 6 / Len: 8"));  // a line break counts as two
+    QCOMPARE(length, QString("Len: 4 / Len: 6"));
     QCOMPARE(loop, QString("2"));
     QVERIFY(!std::filesystem::exists("samples"));
 
@@ -98,54 +97,91 @@ class SampleEditorTest : public QObject {
 
   // Which edits the bank can keep is the edit library's table; here the dialog's part: the
   // text's line breaks, the stored line, and staying open with the reason.
+  // Stored with "Save" or with Enter in the text or the loop. The pitch line shows the pitch of
+  // what would be stored (empty: PitchText of the stored sample) or why nothing would be.
   void saveStoresOnlyWhatTheBankCanKeep_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("refusal");  // empty when the edit is stored
     QTest::addColumn<int>("storedLoop");
+    QTest::addColumn<QString>("pitch");
+    const QString oneValue = "Pitch: none (the loop repeats one bit value)";
     QTest::newRow("loop on the last bit") << "1100"
                                           << "3"
-                                          << "" << 3;
+                                          << "Save"
+                                          << "" << 3 << oneValue;
     QTest::newRow("loop at the start") << "1100"
                                        << "$0"
-                                       << "" << 0;
+                                       << "Save"
+                                       << "" << 0 << "";
+    QTest::newRow("Enter in the text") << "1100"
+                                       << "0"
+                                       << "text"
+                                       << "" << 0 << "";
+    QTest::newRow("Enter in the loop, blanks around the bits") << " 10100 "
+                                                               << "1"
+                                                               << "loop"
+                                                               << "" << 1 << "";
+    const QString pastEnd = "The loop must lie from 0 to Len-1 (0 to 3)";
     QTest::newRow("loop past the end") << "1100"
                                        << "4"
-                                       << "The loop must lie from 0 to Len-1 (0 to 3)" << 0;
+                                       << "Save" << pastEnd << 0 << "Pitch: none (" + pastEnd + ")";
+    QTest::newRow("loop past the end, Enter")
+        << "1100"
+        << "4"
+        << "loop" << pastEnd << 0 << "Pitch: none (" + pastEnd + ")";
     QTest::newRow("loop is no number") << "1100"
                                        << "abc"
-                                       << "'abc' is not a valid integer value" << 0;
+                                       << "Save"
+                                       << "'abc' is not a valid integer value" << 0
+                                       << "Pitch: none ('abc' is not a valid integer value)";
     const QString noBreak =
         "A sample cannot hold a comma or a line break: the samples file keeps one sample per "
         "line, with its loop behind a comma";
+    // Its two characters once read as two 0 bits of a pitch that could never be stored.
     QTest::newRow("line break") << "11\n00"
-                                << "1" << noBreak << 0;
+                                << "1"
+                                << "Save" << noBreak << 0 << "Pitch: none (" + noBreak + ")";
+    QTest::newRow("another character") << "11a0"
+                                       << "0"
+                                       << "text"
+                                       << "A sample holds only 0 and 1, not \"a\"" << 0
+                                       << "Pitch: none (A sample holds only 0 and 1, not \"a\")";
   }
   void saveStoresOnlyWhatTheBankCanKeep() {
     QFETCH(QString, text);
     QFETCH(QString, loop);
+    QFETCH(QString, how);
     QFETCH(QString, refusal);
     QFETCH(int, storedLoop);
+    QFETCH(QString, pitch);
     TempDir dir;
     Reports reports;
     SampleEditorDialog editor(nullptr);
     Document d;
     const SmpRec before = d.bank()[7];
     bool stayedOpen = false;
-    QString shownText;
+    QString shownText, pitchLine;
     Edit(editor, d, 7, [&](SampleEditorDialog* e) {
       e->bitsEdit->setPlainText(text);
       e->loopEdit->setText(loop);
-      Click(e->saveButton);
+      pitchLine = e->pitchLabel->text();
+      if (how == "Save")
+        Click(e->saveButton);
+      else
+        QTest::keyClick(how == "text" ? static_cast<QWidget*>(e->bitsEdit) : e->loopEdit,
+                        how == "text" ? Qt::Key_Return : Qt::Key_Enter);
       stayedOpen = e->isVisible();
       shownText = e->bitsEdit->toPlainText();
       if (stayedOpen) Click(e->cancelButton);
     });
+    const QString bits = text.trimmed();
+    QCOMPARE(pitchLine, pitch.isEmpty() ? PitchText(bits.toStdString(), storedLoop) : pitch);
     if (refusal.isEmpty()) {
       QVERIFY(reports.messages.isEmpty());
       QVERIFY(!stayedOpen);
       // Only the bits are stored, without the blanks around them.
-      const QString bits = text.trimmed();
       QCOMPARE(d.bank()[7].Data, bits.toStdString());
       QCOMPARE(d.bank()[7].Loop, storedLoop);
       // The whole bank is written, this sample's line with its loop unless that is its end.
@@ -221,34 +257,40 @@ class SampleEditorTest : public QObject {
     QCOMPARE(reports.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
   }
 
-  void escapeCancelsFromTheMemoAndTheButtonsOnly() {
+  void escapeCancelsFromEveryControl() {
     TempDir dir;
     SampleEditorDialog editor(nullptr);
     Document d;
-    for (int focus = 0; focus < 3; ++focus) {
+    for (int focus = 0; focus < 4; ++focus) {
       bool closedByEscape = false;
       Edit(editor, d, 5, [&](SampleEditorDialog* e) {
         e->bitsEdit->setPlainText("1");
         e->loopEdit->setText("0");
-        QWidget* target = focus == 0   ? static_cast<QWidget*>(e->bitsEdit)
-                          : focus == 1 ? e->saveButton
-                                       : e->cancelButton;
-        QTest::keyClick(target, Qt::Key_Escape);
+        QWidget* const targets[] = {e->bitsEdit, e->loopEdit, e->saveButton, e->cancelButton};
+        QTest::keyClick(targets[focus], Qt::Key_Escape);
         closedByEscape = !e->isVisible();
         if (!closedByEscape) Click(e->cancelButton);
       });
       QVERIFY2(closedByEscape, qPrintable(QString::number(focus)));
       QCOMPARE(d.bank()[5].Data, std::string("1100"));
     }
-    bool open = false;
+  }
+
+  // Over the window it edits for, at the form's distance, wherever that window has gone.
+  void opensOverItsWindow() {
+    TempDir dir;
+    QWidget owner;
+    owner.move(400, 300);
+    owner.resize(200, 100);
+    owner.show();
+    SampleEditorDialog editor(&owner);
+    Document d;
+    QPoint at;
     Edit(editor, d, 5, [&](SampleEditorDialog* e) {
-      QTest::keyClick(e->loopEdit, Qt::Key_Escape);
-      QTest::keyClick(e->loopEdit, Qt::Key_Return);
-      QTest::keyClick(e->bitsEdit, Qt::Key_Return);
-      open = e->isVisible();
+      at = e->pos();
       Click(e->cancelButton);
     });
-    QVERIFY(open);
+    QCOMPARE(at, owner.pos() + QPoint(26, 14));
   }
 
   void bankFileErrorIsReportedAfterTheSampleChanged() {

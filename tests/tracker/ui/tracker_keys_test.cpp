@@ -146,6 +146,101 @@ class TrackerKeysTest : public QObject {
     QCOMPARE(CellsText(t.cells(), 1), cells);
   }
 
+  // Pattern 1 starts with 9 and 8 in channel 2, rows 20 and 21, and 7 in channel 3, row 20;
+  // the cursor starts at channel 2, row 20. Sample s loops "1" and s zeros: the higher the
+  // number, the lower the pitch. The steps are undone and redone.
+  void blockKeysSelectCopyPasteClearAndTranspose_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<int>("steps");
+    const QString start = "1:20=9 1:21=8 2:20=7";
+    QTest::newRow("copy a block and paste it at the cursor")
+        << "Shift+Right Shift+Down Ctrl+C Right Right Right Ctrl+V" << 2 << 24
+        << "1:20=9 1:21=8 2:20=7 2:24=9 2:25=8 3:24=7" << 1;
+    QTest::newRow("paste clipped at the last row")
+        << "Shift+Right Ctrl+C End Ctrl+V" << 1 << 63 << "1:20=9 1:21=8 1:63=9 2:20=7" << 1;
+    QTest::newRow("paste clipped at the last channel")
+        << "Shift+Down Ctrl+C Down Down Ctrl+V" << 3 << 20 << "1:20=9 1:21=8 2:20=7 3:20=9" << 1;
+    QTest::newRow("cut") << "Shift+Right Ctrl+X" << 1 << 21 << "2:20=7" << 1;
+    QTest::newRow("cut then paste moves the block")
+        << "Shift+Right Ctrl+X Left Left Ctrl+V" << 1 << 19 << "1:19=9 1:20=8 2:20=7" << 2;
+    QTest::newRow("Delete clears the block and stays")
+        << "Shift+Right Shift+Down Delete" << 2 << 21 << "" << 1;
+    QTest::newRow("Escape lets the block go: Delete clears one cell")
+        << "Shift+Right Escape Delete" << 1 << 22 << "1:20=9 2:20=7" << 1;
+    QTest::newRow("a plain move lets the block go")
+        << "Shift+Right Left Delete" << 1 << 21 << "1:21=8 2:20=7" << 1;
+    QTest::newRow("nothing copied: paste does nothing") << "Ctrl+V" << 1 << 20 << start << 0;
+    QTest::newRow("transpose the block up a step")
+        << "Shift+Right Shift+Down Ctrl+Up" << 2 << 21 << "1:20=8 1:21=7 2:20=6" << 1;
+    QTest::newRow("transpose the cell under the cursor down")
+        << "Ctrl+Down" << 1 << 20 << "1:20=10 1:21=8 2:20=7" << 1;
+    QTest::newRow("the empty cell stays empty")
+        << "Home Shift+End Shift+Down Ctrl+Down" << 2 << 63 << "1:20=10 1:21=9 2:20=8" << 1;
+  }
+
+  void blockKeysSelectCopyPasteClearAndTranspose() {
+    QFETCH(QString, keys);
+    QFETCH(int, block);
+    QFETCH(int, row);
+    QFETCH(QString, cells);
+    QFETCH(int, steps);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    for (int s = 1; s < 48; ++s) {
+      std::string bits(size_t(s) + 1, '0');
+      bits[0] = '1';
+      SetSample(t.form.Document().State().bank, s, std::move(bits), 0);
+    }
+    t.cells().Cell(1, 1, 20) = 9;
+    t.cells().Cell(1, 1, 21) = 8;
+    t.cells().Cell(1, 2, 20) = 7;
+    const QString start = CellsText(t.cells(), 1);
+    t.form.Editing().cursor = {1, 20};
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+
+    t.Type(t.form.Strip(1), keys);
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{block, row}));
+    QCOMPARE(CellsText(t.cells(), 1), cells);
+    QCOMPARE(t.form.Document().History().Size(), steps);
+    for (int i = 0; i < steps; ++i) t.Undo();
+    QCOMPARE(CellsText(t.cells(), 1), start);
+    for (int i = 0; i < steps; ++i) t.Redo();
+    QCOMPARE(CellsText(t.cells(), 1), cells);
+  }
+
+  // Shift with a press and a drag selects across the strips and paints nothing; the block is
+  // drawn framed, and a click without Shift lets it go.
+  void shiftDragSelectsAndTheBlockIsDrawn() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Editing().currentSample = 5;
+    QTest::mousePress(t.form.Strip(2), Qt::LeftButton, Qt::ShiftModifier, QPoint(205, 5));
+    QTest::mouseMove(t.form.Strip(2), QPoint(225, 5 + 16));
+    QTest::mouseRelease(t.form.Strip(2), Qt::LeftButton, Qt::ShiftModifier, QPoint(225, 21));
+    QCOMPARE(CellsText(t.cells(), 0), QString());
+    QCOMPARE(t.form.Editing().Selection(), std::optional(CellBlock{1, 2, 20, 22}));
+    QCOMPARE(t.form.Editing().cursor, (CellCursor{2, 22}));
+    const QRgb blue = qRgb(0, 160, 255);
+    for (int r : {20, 21, 22}) QVERIFY(Framed(t.StripImage(1), r, blue));
+    QVERIFY(Framed(t.StripImage(2), 20, blue));
+    QVERIFY(Framed(t.StripImage(2), 22, kYellow));  // the cursor over the block
+    QVERIFY(!Framed(t.StripImage(1), 23, blue));
+    QVERIFY(!Framed(t.StripImage(3), 20, blue));
+
+    t.Type(t.form.Strip(1), "Ctrl+C");
+    QCOMPARE(t.form.Editing().blockClip.blocks, 2);
+    QCOMPARE(t.form.Editing().blockClip.rows, 3);
+    QTest::mouseClick(t.form.Strip(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!t.form.Editing().Selection());
+    QVERIFY(!Framed(t.StripImage(1), 21, blue));
+    QCOMPARE(CellsText(t.cells(), 0), QString("0:0=5"));
+  }
+
   // Undo shows the pattern and puts the cursor on the cell it takes back; redo puts the cursor
   // where the keyboard went on after writing it.
   void undoPutsTheCursorBackWithTheCells() {

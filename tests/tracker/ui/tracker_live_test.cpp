@@ -89,7 +89,7 @@ class TrackerLiveTest : public QObject {
   void cleanup() { unexpected_.Check(); }
 
   // p and s click "Play pattern" and "play", ' ' types Space while "make" has the focus, j
-  // presses and releases the palette, l loads the song again, x makes the song's one
+  // presses and releases the palette, l loads the song again, n starts a new song, x makes the song's one
   // entry name pattern 120, which no render accepts.
   void captionsSayWhatPlays_data() {
     QTest::addColumn<QString>("actions");
@@ -116,6 +116,8 @@ class TrackerLiveTest : public QObject {
                                            << "idle";
     QTest::newRow("a load stops the pattern") << "pl"
                                               << "idle";
+    QTest::newRow("a new song stops the song") << "sn"
+                                               << "idle";
     QTest::newRow("a failed play leaves it idle") << "xs"
                                                   << "idle";
     QTest::newRow("a failed play stops what played") << "pxs"
@@ -147,6 +149,9 @@ class TrackerLiveTest : public QObject {
         case 'l':
           t.names.open = "song.tnv";
           QTest::mouseClick(t.form.loadButton, Qt::LeftButton);
+          break;
+        case 'n':
+          QTest::keyClick(&t.form, Qt::Key_N, Qt::ControlModifier);
           break;
         case 'x':
           t.form.Document().State().song.orderList = {120};

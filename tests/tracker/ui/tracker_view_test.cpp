@@ -4,6 +4,8 @@
 // line and length label.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QToolTip>
 #include <QtTest>
@@ -181,6 +184,107 @@ class TrackerViewTest : public QObject {
     t.cells().Cell(0, 0, 0) = 60;
     QCOMPARE(t.form.TipAt(t.form.Strip(1), QPoint(3, 5)),
              QString("Channel 1, row 0\nSample 60: not in the bank (0..47)"));
+  }
+
+  // Ctrl+plus and Ctrl+minus show the strips 1..3 times as large, each pixel a sharp square,
+  // with the controls below them moved down; Ctrl+0 gives back the form pixel for pixel.
+  void zoomScalesThePatternViewSharplyAndBack() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.cells().Cell(0, 1, 3) = 5;
+    t.ChoosePattern(0);
+    const QImage atOne = t.form.grab().toImage();
+    const QPoint statusAtOne = t.form.statusLine->pos();
+
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(t.form.Zoom(), 3);
+    QTest::keyClick(&t.form, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(t.form.Zoom(), 2);
+    QCOMPARE(t.form.Strip(2)->size(), QSize(1282, 22));
+    QCOMPARE(t.form.Strip(2)->pos(), QPoint(16, 72 + 32));
+    QCOMPARE(t.form.Strip(4)->pos(), QPoint(16, 72 + 96));
+    QCOMPARE(t.form.statusLine->pos(), statusAtOne + QPoint(0, 64));
+    QCOMPARE(t.form.channelLabels[3]->geometry(), QRect(2, 72 + 96, 13, 22));
+    QCOMPARE(t.form.size(), QSize(16 + 1282 + 9, 462 + 64));
+    QCOMPARE(t.form.minimumSize(), t.form.size());
+
+    // Every pixel of cell 3 (x 31..39) is a 2 x 2 square of its colour, none blended.
+    const QImage strip = t.form.Strip(2)->grab().toImage();
+    const QSet<QRgb> allowed = {qRgb(0, 0, 0), qRgb(80, 80, 80), qRgb(255, 0, 255)};
+    for (int y = 0; y < strip.height(); ++y)
+      for (int x = 0; x < strip.width(); ++x)
+        QVERIFY2(allowed.contains(strip.pixel(x, y) | 0xff000000u),
+                 qPrintable(QString("%1, %2").arg(x).arg(y)));
+    QCOMPARE(strip.pixel(62, 2) | 0xff000000u, qRgb(255, 0, 255));
+    QCOMPARE(strip.pixel(61, 2) | 0xff000000u, qRgb(0, 0, 0));  // the gap before cell 3
+    QCOMPARE(strip.pixel(79, 19) | 0xff000000u, qRgb(255, 0, 255));
+
+    // The pointer and the tips work in cells, however large they are shown.
+    t.form.Editing().currentSample = 7;
+    QTest::mouseClick(t.form.Strip(3), Qt::LeftButton, {}, QPoint(2 * 45 + 1, 5));
+    QCOMPARE(int{t.cells().Cell(0, 2, 4)}, 7);
+    QVERIFY(t.form.TipAt(t.form.Strip(3), QPoint(45, 5)).startsWith("Channel 3, row 4\n"));
+    t.cells().Cell(0, 2, 4) = 0;
+    t.form.Editing().cursor = {};
+    t.ChoosePattern(0);
+
+    QTest::keyClick(&t.form, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(t.form.Zoom(), 1);
+    QCOMPARE(t.form.size(), QSize(666, 462));
+    QCOMPARE(t.form.statusLine->pos(), statusAtOne);
+    QCOMPARE(t.form.grab().toImage(), atOne);
+  }
+
+  // F2: the sample numbers in the cells, and back to colours only.
+  void cellsShowTheirNumbers() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    t.cells().Cell(0, 0, 1) = 12;
+    t.ChoosePattern(0);
+    const QImage colours = t.form.Strip(1)->Image();
+
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kNumbers);
+    QVERIFY(t.form.statusLine->text().contains("F2 shows colours only"));
+    QImage numbers = t.form.Strip(1)->Image();
+    QImage expected = colours;
+    DrawCellNumbers(expected, t.cells(), 0, 0);
+    QCOMPARE(numbers, expected);
+    QVERIFY(numbers != colours);
+
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kColours);
+    QCOMPARE(t.form.Strip(1)->Image(), colours);
+  }
+
+  // The zoom, what the cells show, the window's size and the last module's folder come back
+  // in the next run; without settings nothing is kept.
+  void settingsKeepTheViewAndTheModuleFolder() {
+    TempDir dir;
+    std::filesystem::create_directory("songs");
+    QSettings settings(QStringLiteral("tracker.ini"), QSettings::IniFormat);
+    {
+      Tracker t;
+      QVERIFY(t.WaitUntilActive());
+      t.form.RememberIn(&settings);
+      QCOMPARE(t.form.Zoom(), 1);
+      QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+      QTest::keyClick(&t.form, Qt::Key_F2);
+      t.names.save = "songs/one.tnv";
+      QTest::mouseClick(t.form.saveButton, Qt::LeftButton);
+      QVERIFY(t.form.close());
+    }
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    QCOMPARE(t.form.Zoom(), 1);
+    t.form.RememberIn(&settings);
+    QCOMPARE(t.form.Zoom(), 2);
+    QCOMPARE(t.form.ShownText(), CellText::kNumbers);
+    QCOMPARE(t.form.size(), QSize(16 + 1282 + 9, 462 + 64));
+    QCOMPARE(t.form.openDialog->directory().absolutePath(), QDir("songs").absolutePath());
+    QCOMPARE(t.form.saveDialog->directory().absolutePath(), QDir("songs").absolutePath());
   }
 
   void muteAndSoloSilenceChannelsInThePreviewOnly() {
@@ -383,15 +487,18 @@ class TrackerViewTest : public QObject {
     } cases[] = {
         {"1100", "0", "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic "},
         {"1100", "3", "Pitch: none (the loop repeats one bit value)"},
-        {"1100", "4", "Pitch: none (the loop lies outside 0..3)"},
-        {"1100", "x", "Pitch: none (the loop is not a number)"},
+        // What "Save" would refuse has no pitch, for the reason "Save" would give.
+        {"1100", "4", "Pitch: none (The loop must lie from 0 to Len-1 (0 to 3))"},
+        {"1100", "x", "Pitch: none ('x' is not a valid integer value)"},
         // The loop is read as "Save" reads it.
         {"1100", " $0", "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic "},
         {"1100", "+0x3", "Pitch: none (the loop repeats one bit value)"},
-        {"1100", "0 ", "Pitch: none (the loop is not a number)"},
-        {"", "0", "Pitch: none (no bits)"},
-        // A line break is two characters of the text; "10" from bit 2 on, 41 + 21 samples.
-        {"1\n10", "3", "Pitch: 711.3 Hz, F5 +32 cents; strongest harmonic 1 (711 Hz)"},
+        {"1100", "0 ", "Pitch: none ('0 ' is not a valid integer value)"},
+        {"", "0", "Pitch: none (A sample needs at least one character)"},
+        // A line break is no bits: "Save" refuses it.
+        {"1\n10", "3", "Pitch: none (A sample cannot hold a comma or a line break"},
+        // The blanks "Save" takes off are no bits either.
+        {" 1100\t", "0", "Pitch: 355.6 Hz, F4 +32 cents; strongest harmonic "},
     };
     for (const auto& c : cases) {
       editor.bitsEdit->setPlainText(c.text);

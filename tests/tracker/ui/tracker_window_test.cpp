@@ -140,9 +140,11 @@ class TrackerWindowTest : public QObject {
     Tracker t;
     QVERIFY(t.WaitUntilActive());
     QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+    // The form's size, and no less; the window grows with a zoom and as the user drags it.
     QCOMPARE(t.form.size(), QSize(666, 462));
-    QCOMPARE(t.form.minimumSize(), t.form.maximumSize());
-    QVERIFY(!(t.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(t.form.minimumSize(), QSize(666, 462));
+    QVERIFY(t.form.maximumSize().width() > 666 && t.form.maximumSize().height() > 462);
+    QVERIFY(t.form.windowFlags() & Qt::WindowMaximizeButtonHint);
     QCOMPARE(t.form.patternSelector->count(), 100);
     for (int i = 0; i < 100; ++i) QCOMPARE(t.form.patternSelector->itemText(i), QString::number(i));
     QCOMPARE(t.form.patternSelector->currentIndex(), 0);
@@ -235,9 +237,12 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(int{t.cells().Cell(0, 2, 0)}, 7);
     QCOMPARE(ShownCell(strip, 12), SampleColour(7));
     QCOMPARE(ShownCell(strip, 0), SampleColour(7));
-    QCOMPARE(ShownCell(strip, 1), SampleColour(0));  // skipped by the fast move
+    // The fast moves skipped no cell: every one between the pointer's positions is painted.
+    for (int r = 0; r < 64; ++r) QCOMPARE(int{t.cells().Cell(0, 2, r)}, 7);
+    QCOMPARE(ShownCell(strip, 1), SampleColour(7));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(-40, 5));
     QVERIFY(!t.editing().stroke);
+    t.cells().Cell(0, 2, 30) = 0;
     QTest::mouseMove(strip, QPoint(305, 5));
     QCOMPARE(int{t.cells().Cell(0, 2, 30)}, 0);
 
@@ -245,9 +250,10 @@ class TrackerWindowTest : public QObject {
     for (int p : {0, 1})
       for (int b = 0; b < 5; ++b)
         for (int r = 0; r < 64; ++r)
-          if (!(p == 0 && b == 2 && (r == 0 || r == 12 || r == 63)))
+          if (!(p == 0 && b == 2 && r != 30))
             QVERIFY2(t.cells().Cell(p, b, r) == 0,
                      qPrintable(QString("%1 %2 %3").arg(p).arg(b).arg(r)));
+    t.cells().Cell(0, 2, 30) = 7;
 
     // Right and middle erase, with the current sample still 7.
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
@@ -356,6 +362,33 @@ class TrackerWindowTest : public QObject {
     QVERIFY(holds(3, 4, 40));
     QVERIFY(holds(2, 0, 1));
     QCOMPARE(ShownCell(t.form.Strip(1), 0), SampleColour(0));
+  }
+
+  // Before the first copy the clipboard holds zeros: the paste buttons are greyed out and a
+  // paste wipes nothing.
+  void pasteWithNothingCopiedDoesNothing() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    for (int b = 0; b < 4; ++b) t.cells().Cell(0, b, 5) = 9;
+    const auto pastes = [&] {
+      std::vector<QPushButton*> buttons(t.form.pasteChannelButtons.begin(),
+                                        t.form.pasteChannelButtons.end());
+      buttons.push_back(t.form.pastePatternButton);
+      return buttons;
+    };
+    for (QPushButton* paste : pastes()) {
+      QVERIFY(!paste->isEnabled());
+      Click(paste);
+    }
+    for (int b = 0; b < 4; ++b) QCOMPARE(int{t.cells().Cell(0, b, 5)}, 9);
+    QCOMPARE(t.form.Document().History().Size(), 0);
+
+    Click(t.form.copyChannelButtons[0]);
+    for (QPushButton* paste : pastes()) QVERIFY(paste->isEnabled());
+    Click(t.form.pastePatternButton);
+    QCOMPARE(int{t.cells().Cell(0, 0, 5)}, 9);
+    QCOMPARE(int{t.cells().Cell(0, 1, 5)}, 0);
   }
 
   void paletteChoosesAuditionsAndOpensTheEditor() {

@@ -135,6 +135,13 @@ const std::vector<EditCase>& EditCases() {
          Click(t.form.pastePatternButton);
        }},
       {"clear pattern", [](Tracker& t) { Click(t.form.clearPatternButton); }},
+      {"cut block",
+       [](Tracker& t) {
+         t.form.Strip(1)->setFocus();
+         QTest::keyClick(t.form.Strip(1), Qt::Key_Right, Qt::ShiftModifier);
+         QTest::keyClick(t.form.Strip(1), Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(t.form.Strip(1), Qt::Key_X, Qt::ControlModifier);
+       }},
       {"add",
        [](Tracker& t) {
          QTest::mouseClick(t.form.orderListBox->viewport(), Qt::LeftButton, {}, t.Row(1));
@@ -269,6 +276,44 @@ class TrackerWorkTest : public QObject {
     QCOMPARE(t.form.Document().History().Size(), 0);
     QCOMPARE(int{t.song().patterns.Cell(0, 0, 1)}, 0);
     QVERIFY(!t.form.Document().SongModified());
+  }
+
+  // Ctrl+N asks before a changed song is lost, then empties patterns, order list, name and
+  // history, with the tempo back at its start.
+  void newSongAsksThenStartsEmpty() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.names.save = "demo.tnv";
+    Click(t.form.saveButton);
+    t.form.tempoBar->setValue(30);
+    Click(t.form.addButton);
+    QTest::mouseClick(t.form.nextPatternLabel, Qt::LeftButton);
+    t.form.Editing().currentSample = 5;
+    QTest::mouseClick(t.form.Strip(2), Qt::LeftButton, {}, QPoint(15, 5));
+
+    t.question.answer = Answer::Cancel;
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_N);
+    QCOMPARE(t.question.asked, QStringList{"demo.tnv"});
+    QCOMPARE(int{t.song().patterns.Cell(1, 1, 1)}, 5);
+    QCOMPARE(t.form.Document().History().Size(), 3);
+
+    t.question.answer = Answer::Discard;
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_N);
+    QCOMPARE(t.song().patterns.Bytes(), PatternStore().Bytes());
+    QVERIFY(t.song().orderList.empty());
+    QCOMPARE(t.form.orderListBox->count(), 0);
+    QCOMPARE(t.song().tempo, 0);
+    QCOMPARE(t.form.tempoBar->value(), 0);
+    QCOMPARE(t.form.Editing().currentPattern, 0);
+    QCOMPARE(t.form.patternSelector->currentIndex(), 0);
+    QCOMPARE(t.form.Document().History().Size(), 0);
+    QCOMPARE(t.form.windowTitle(), QString("Tonvar Tracker - untitled"));
+    QCOMPARE(ReadText("demo.tnv").size(), size_t{kModuleSize});
+
+    t.question.asked.clear();
+    Key(t.form.orderListBox, Qt::CTRL | Qt::Key_N);
+    QCOMPARE(t.question.asked, QStringList());
   }
 
   void titleShowsTheModuleAndTheModifiedMark() {

@@ -1,0 +1,122 @@
+// Cells you can read: the pattern view shown 1, 2 or 3 times as large, each pixel a square so
+// that it stays sharp, and the cells' sample numbers in digits. At 100% with colours only the
+// window is the form as it always was: keys switch, no control is added.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QSettings>
+#include <QShortcut>
+#include <algorithm>
+#include <filesystem>
+
+#include "common/ui/tonvar_application.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+
+namespace {
+
+constexpr int kMaxZoom = 3;
+// Controls from this height down lie below the strips and move down with a zoom.
+constexpr int kBelowStrips = 140;
+constexpr int kStripLeft = 16;
+constexpr int kFirstStripTop = 72;
+constexpr int kRightMargin = kFormWidth - kStripLeft - kStripWidth;
+
+}  // namespace
+
+void TrackerWindow::CreateZoomControls() {
+  const std::pair<QKeyCombination, std::function<void()>> keys[] = {
+      {Qt::CTRL | Qt::Key_Plus, [this] { SetZoom(zoom_ + 1); }},
+      {Qt::CTRL | Qt::Key_Equal, [this] { SetZoom(zoom_ + 1); }},
+      {Qt::CTRL | Qt::Key_Minus, [this] { SetZoom(zoom_ - 1); }},
+      {Qt::CTRL | Qt::Key_0, [this] { SetZoom(1); }},
+      {QKeyCombination(Qt::Key_F2),
+       [this] {
+         SetCellText(cellText_ == CellText::kColours ? CellText::kNumbers : CellText::kColours);
+       }},
+  };
+  for (const auto& [key, action] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [action = action] { ui::RunHandler([&] { action(); }); });
+  }
+
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!control->isWindow()) placesAtOne_.emplace_back(control, control->geometry());
+}
+
+namespace {
+
+const QString kZoomKey = QStringLiteral("view/zoom");
+const QString kNumbersKey = QStringLiteral("view/numbers");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kFolderKey = QStringLiteral("modules/folder");
+
+}  // namespace
+
+void TrackerWindow::RememberIn(QSettings* settings) {
+  settings_ = settings;
+  if (!settings_) return;
+  if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
+  SetZoom(settings_->value(kZoomKey, 1).toInt());
+  restoreGeometry(settings_->value(kGeometryKey).toByteArray());
+  const QString folder = settings_->value(kFolderKey).toString();
+  if (!folder.isEmpty() && QDir(folder).exists()) {
+    openDialog->setDirectory(folder);
+    saveDialog->setDirectory(folder);
+  }
+}
+
+// The folder of the module last opened or saved, else the one the open dialog was left in.
+void TrackerWindow::SaveSettings() {
+  if (!settings_) return;
+  settings_->setValue(kZoomKey, zoom_);
+  settings_->setValue(kNumbersKey, cellText_ == CellText::kNumbers);
+  settings_->setValue(kGeometryKey, saveGeometry());
+  const std::filesystem::path module = document_.ModuleFile();
+  settings_->setValue(kFolderKey,
+                      module.empty() ? openDialog->directory().absolutePath()
+                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath());
+  settings_->sync();
+}
+
+void TrackerWindow::SetZoom(int zoom) {
+  zoom = std::clamp(zoom, 1, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  PlaceForZoom();
+}
+
+void TrackerWindow::SetCellText(CellText text) {
+  cellText_ = text;
+  Notify(text == CellText::kNumbers
+             ? QStringLiteral("The cells show their sample numbers; F2 shows colours only.")
+             : QStringLiteral("The cells show colours only; F2 shows their sample numbers."));
+  // Before activation nothing is drawn yet.
+  if (patternSelector->count() > 0) DrawPattern(editing_.currentPattern);
+}
+
+// The strips grow from the first one's place; what lies below them moves down by as much as
+// they grew, and the window takes the size that needs.
+void TrackerWindow::PlaceForZoom() {
+  const int grown = kStripPitch * kChannelCount * (zoom_ - 1);
+  for (const auto& [control, place] : placesAtOne_)
+    if (place.top() >= kBelowStrips) control->move(place.left(), place.top() + grown);
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    ui::RetainedImage* strip = Strip(channel);
+    strip->SetScale(zoom_);
+    strip->move(kStripLeft, kFirstStripTop + kStripPitch * zoom_ * (channel - 1));
+    PressLabel* label = channelLabels[static_cast<size_t>(channel - 1)];
+    label->setGeometry(label->x(), strip->y(), label->width(), kStripHeight * zoom_);
+  }
+  const QSize least(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown);
+  setMinimumSize(least);
+  if (!isMaximized() && !isFullScreen()) resize(least);
+}
+
+}  // namespace tonvar::tracker
