@@ -351,7 +351,12 @@ TEST(TrackerDocument, ImportsAMidiFileAsANewUnsavedSong) {
   d.doc.SaveAs("old.tnv");
   d.doc.ClearPattern(kPlace);
   WriteBytes("tune.mid", test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 69}}))}));
-  // The bank's loops hold one bit value each: no sample has a pitch, and nothing changes.
+  // A bank whose samples play once, without a loop: no sample has a pitch, and nothing
+  // changes.
+  std::string unpitched;
+  for (int i = 0; i < kSampleCount; ++i) unpitched += "10\r\n";
+  WriteBytes(kSamplesFileName, unpitched);
+  d.doc.ReloadBank();
   const SongData before = d.doc.Song();
   EXPECT_THROW(d.doc.ImportMidiFile("tune.mid", {}), Error);
   EXPECT_EQ(d.doc.Song().patterns.Bytes(), before.patterns.Bytes());
@@ -361,8 +366,8 @@ TEST(TrackerDocument, ImportsAMidiFileAsANewUnsavedSong) {
   EXPECT_THROW(d.doc.ImportMidiFile("cut.mid", {}), MidiFileError);
 
   // Sample 3 loops "01": F5 in standard pitch, nearest to A4 of the bank's one note.
-  std::string bank = BankText();
-  bank.replace(bank.find("10\r\n10\r\n10\r\n") + 8, 2, "01,0");
+  std::string bank;
+  for (int i = 0; i < kSampleCount; ++i) bank += i == 3 ? "01,0\r\n" : "10\r\n";
   WriteBytes(kSamplesFileName, bank);
   d.doc.ReloadBank();
   const ImportReport report = d.doc.ImportMidiFile("tune.mid", {});
