@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the window's load, find, listing, "all" and drawing as the user sees them: from the
 // button's click to the window painted with the result. The database is generated into a
 // fresh folder first. Not a test: it prints its figures (run with QT_QPA_PLATFORM=offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the live engine through the real sound output for a while and reports what the
 // device did: whether every request for samples came on the window's thread (where the
 // document lives), how far the reported play position strayed from the wall clock, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live engine's edit-to-ear latency and its cost, over a busy four-channel song.
 //
 // The device is modelled as the sound server's sink pulls: 20 ms periods, each pulled when its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pitch of the longest loop a sample can hold in the editor, 2047 bits, with its
 // strongest harmonic: the tool tip and the sample editor compute it on every keystroke, at the
 // timing the song's window has.

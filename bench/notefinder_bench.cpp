@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note finder's analysis database and search: generating and loading the whole database
 // (next to a plain getline loader), and the indexed search next to the literal one.
 // Usage: notefinder_bench [benchmark flags] [WORK_DIR]; the database is written to WORK_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far the playback cursor trails the sound. A stand-in player reports the wall-clock time
 // since its start as the played position, as a sound device running in real time would; the
 // real window plays pattern 0 at the fastest tempo (15.6 ms a row), and at every paint of a

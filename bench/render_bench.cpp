@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a 100-entry order list at tempo 100 to the preview WAV and to the binary, and
 // writes the same number of bytes plainly to the same folder for comparison. Prints figures.
 #include <chrono>

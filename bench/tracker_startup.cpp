@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the tracker's start-up: run it from a folder holding a sample bank, under a real
 // display or offscreen. It starts like the program, and once the first activation has drawn
 // the view and the strip has been painted on screen it prints the wall-clock time in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long a window program takes to end once its window is closed, while its
 // looped preview plays. Run it as "window_close_timing tracker" or "... notefinder" from a
 // folder holding a sample bank, under a real display or offscreen, with or without a sound

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two figures of the windows on a desktop, under a private X server (and a private sound
 # server when none answers, so that the previews really play):
 #   - scripts/run.sh on a built tree, from its start to the tracker's window on the screen;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening flags, as dpkg-buildflags gives them to a package built with
 # hardening=+all (fortified functions, stack protector, read-only relocations bound at start).
 # The build type keeps its own optimisation and debug settings.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB: tonvar (the three programs, their manual pages and desktop integration) and
 # tonvar-data (Architecture: all: the sample bank, the example songs and the analysis
 # database), which tonvar depends on at the same version.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack: sets the programs package's Depends from dpkg-shlibdeps on the built programs.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()

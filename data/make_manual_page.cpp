@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a manual page from its template and the program's command tables, so that the
 // synopsis and the options cannot drift from what the program takes, or the program's bash
 // completion from the same tables:

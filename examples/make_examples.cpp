@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the example modules and the MIDI melody shipped in this folder, so that they are
 // made, not hand-edited.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bank parser and the sample store: a parsed bank saves to a text that loads back as itself
 // after the one change a save may make (a '0' behind a sample that ended in '1' without a loop);
 // storing one sample into the text as a file changes that sample only, and a text that does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis database loader, on one entry's peak file and spectrum file (the input split at
 // its first NUL): a load either fills the entry within its bounds, with frequencies of 0 or
 // more and finite numbers, or fails with one of the loader's messages, and never touches

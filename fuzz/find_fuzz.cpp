@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find and list commands: their command lines never crash the companion, and the fast
 // base search equals the literal one on peaks and settings drawn from the input.
 #include <fuzzer/FuzzedDataProvider.h>

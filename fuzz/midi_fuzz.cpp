@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI reader: any bytes are read or refused with a MidiFileError, never read past their
 // end; what is read keeps the reader's promises and imports into a song or is refused.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module decoder: a failed load changes nothing, and a loaded song saves and loads back
 // the same.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number conversions: the analysis files' fast reader equals the general conversion (and
 // refuses what a double cannot hold), an integer prints and reads back as itself, and a
 // message quotes any text, or names any file and folder, escaped and short.

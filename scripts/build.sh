@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures and builds into build/ (Release): everything, or
 # only the targets named as arguments once build/ exists.
 # An existing build/ is not configured again: the build itself re-runs CMake when a

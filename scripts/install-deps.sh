@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests and the benchmarks need; does nothing when all are present.
 # Once everything is in place it leaves a stamp in build/ holding the hash of this script, so
 # that later runs skip the package check until the package list (this file) changes.

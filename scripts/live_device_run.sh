@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the live engine for SECONDS (default 300) through a private sound server's null sink,
 # with BUSY busy loops (default 4) on the cores, records the sink's monitor and checks that the
 # recording holds the stream the engine handed over without a gap.

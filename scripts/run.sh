@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, prepares the working folder run/ and starts a program there.
 #   scripts/run.sh              the tracker
 #   scripts/run.sh notefinder   the note finder

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer and runs all of
 # it, then builds the libFuzzer harnesses of fuzz/ with clang, replays their corpora and runs
 # each for a while. Any sanitizer or fuzzer report fails the script.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the includes between the source folders run one way: the two programs never
 # include each other, the lower libraries (common, pulse) include neither program, common
 # includes nothing above it, and only windows include window code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the shipped sample bank from the analysis database with the finder's own matching:
 // two chromatic octaves tuned to one base frequency, then non-pitched material.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar bank: the sample bank with the pitch of every loop, as a table or as tab-separated
 // lines for scripts.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the tonvar companion: the table of each and the routine that runs it.
 #pragma once
 

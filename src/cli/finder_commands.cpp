@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar analyze / find / list: the note finder's database, search and listings without a window.
 #include <algorithm>
 #include <cctype>

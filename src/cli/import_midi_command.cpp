@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar import-midi: a Standard MIDI File into a module of the bank's samples, with a report
 // of what each note became.
 #include <cmath>

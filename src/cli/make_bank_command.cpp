@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar make-bank: writes the tuned sample bank chosen from the analysis database.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar render / audition: the tracker's play, make and palette audition without a window.
 #include <cerrno>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "-" on tonvar's command line: standard input for a module, standard output for an output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bash completion script written from a program's command tables, like its help and its
 // manual page, so that a new command or option completes without anyone writing it down.
 #pragma once

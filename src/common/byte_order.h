@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian numbers in byte buffers, as every binary file of the programs stores them, a
 // cursor that reads a buffer front to back and fails in one place when it runs short, and its
 // counterpart that writes one, so that a layout is written by the calls it is read by.

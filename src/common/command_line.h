@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command line read by its command's table (CLI11 does the reading, unseen by the callers).
 #pragma once
 

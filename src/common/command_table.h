@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program's command line, declared once per command: its usage lines, its summary and its
 // options drive the parser, the usage a refusal prints, --help and the manual page.
 #pragma once

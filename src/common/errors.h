@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exception types that carry the message the user sees; the programs show it as it stands.
 #pragma once
 

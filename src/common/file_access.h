@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded whole-file reads, atomic replacement of the files the user owns, outputs written
 // whole or not at all, and the checks that an output never lands on an input or replaces what
 // is not a regular file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders built beside their places and swapped in only once all of them are whole, so that a
 // failed or killed run leaves the previous folders as they were.
 #pragma once

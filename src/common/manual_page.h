@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A manual page in roff: the prose of a template, with its synopsis, options and commands
 // written from the command tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A buffered binary output file whose every failure raises the user's I/O message.
 #pragma once
 

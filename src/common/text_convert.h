@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text-to-number conversions with the rules and messages users of the programs see.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads lines of the programs' text files: a line ends at CR, and one LF right after it is
 // skipped; a lone LF is no line end and stays part of the line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of what a run keeps beside the user's files while it works (a temporary file, a build
 // folder), and the clean-up of those that killed runs left. A name has one fixed form,
 // PREFIX<process id>-<16 hexadecimal digits>, so that a user's file that merely starts like one

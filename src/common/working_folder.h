@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the programs find the files they need and where the windows work: the current folder,
 // then the user's data folder, then the installed data. What the user edits (the bank, the
 // songs) is copied into the user's folder; the analysis database is read where it is installed.

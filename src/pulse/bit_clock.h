@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's clock within a pattern, advanced bit by bit: the one clock every output is
 // timed by.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pitch of a sample's loop: how often its looped part repeats as the preview plays it at
 // a timing profile, the nearest note in standard pitch, and its strongest harmonic in the
 // analysed band.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact Fourier series of a bit loop played forever with the preview's pulses: the model
 // the analysis database is built from, for loops of any length.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sound made while it plays: the audio device asks for the next samples, and the source
 // renders them then.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview WAV both programs write and play: 16-bit mono PCM at 44100 Hz behind a fixed
 // 44-byte header. The header is declared once here, for the writer and for the reader.
 #pragma once

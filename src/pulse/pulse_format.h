@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-bit format's timing: how long the renderer's clock counts each bit, and the pulse
 // each bit becomes in the preview. Both programs take them from here, so that what the note
 // finder predicts is what the tracker plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timing profiles: how long the renderer's clock counts each bit, and how long its pulses
 // sound, as the preview has always played them or as the 3.5 MHz machine's tape signal does.
 // Every output of a render follows the one profile its request names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a bit stream as the looped-preview WAV: one pulse per bit, of 21 or 41 samples at the
 // preview's timing, or with its edges at the sample nearest their exact time at a machine's.
 #pragma once

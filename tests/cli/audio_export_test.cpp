@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song to share, read back by sox: its level, its length and its formats.
 #include <gtest/gtest.h>
 

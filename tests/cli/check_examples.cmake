@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the example modules and the MIDI melody into WORK, compares them with the shipped
 # ones, renders each module and imports the melody with the shipped bank.
 file(REMOVE_RECURSE ${WORK})

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Generates the analysis database into WORK, rebuilds the bank from it and compares the bank
 # with data/samples and its table with docs/samples.md.
 file(REMOVE_RECURSE ${WORK})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar's help, version and refusals, as a user sees them on stdout, stderr and the exit code.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar as a Unix tool: "-" for standard input and output, "--" ending the options, a failed
 // write to standard output said and exit code 1, and the completion written from the tables.
 #include <gtest/gtest.h>

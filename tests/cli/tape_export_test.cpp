@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo song's tape exports checked by programs no one here wrote: the tape tools list, pulse
 // and render the images, and a Z80 emulation library runs the TAP's player.
 #include <gtest/gtest.h>

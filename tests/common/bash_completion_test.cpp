@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bash completion written from a command table offers what the table holds.
 #include "common/bash_completion.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command tables: reading a line by them, and the usage, help and manual page written
 // from them.
 #include <gtest/gtest.h>

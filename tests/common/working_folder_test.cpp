@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the programs look for their files, the folder the windows work in, and the filling of
 // the user's folder.
 #include "common/working_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every writer under a full disk, a failing device and a kill at chosen byte counts. Each writer
 // states what must survive, byte for byte: the previous file of a save or an output, and the
 // inputs of a render. Nothing may be left beside them once a fault-free run has followed a

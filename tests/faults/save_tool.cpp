@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a module or a bank, or stores one sample, as the tracker does, for the fault-injection
 // tests, which run it under the fault shim: save_tool module|bank|store PATH.
 #include <iostream>

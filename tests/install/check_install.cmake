@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix, compares the installed files with the expected list,
 # and runs the desktop, AppStream and shared-mime-info tools over what was installed.
 include(${CMAKE_CURRENT_LIST_DIR}/install_support.cmake)

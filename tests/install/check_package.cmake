@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages, checks their file lists and their dependencies, runs lintian on
 # them, and runs the programs extracted from them on the demo song.
 include(${CMAKE_CURRENT_LIST_DIR}/install_support.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windows programs answer --help and --version on stdout without a window (the test runs
 # them with a platform that does not exist) and refuse unknown arguments with exit code 2, with
 # a display or without one; a failed write of the help is said and exits 1.

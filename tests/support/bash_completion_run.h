@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a bash completion script the way bash does for a typed line, and returns its offers.
 #pragma once
 

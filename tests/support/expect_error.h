@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks that an action raises the error type given with exactly the user's message, and says
 // what came instead when it does not.
 #pragma once

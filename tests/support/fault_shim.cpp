@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a writer to reproduce a full disk, a failing device or a kill at an exact
 // point. It counts the bytes written to regular files; once TONVAR_FAULT_AFTER bytes are
 // written, the operation named by TONVAR_FAULT_OP fails with errno TONVAR_FAULT_ERRNO:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A generated manual page read as roff prints it, for tests that look for what a table declares.
 #pragma once
 

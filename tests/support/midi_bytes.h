@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files written by the tests themselves: tracks of timed events, the chunks
 // around them, and a few events by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a preview WAV's pulses back into bits, builds the preview's sound of bits, and packs
 // bits as the binary compiler does, so that tests can check what both outputs carry, built
 // here sample by sample and bit by bit rather than by the writers' own tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not regular files, made in a test's own folder: a FIFO, and a character
 // device with the numbers of the system's null device (writes to it are dropped).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tape tests share: bits packed from a text, and the check that a player's port writes
 // are the pulse edges of its timing.
 #pragma once

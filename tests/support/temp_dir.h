@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh folder per test, entered as the current directory and removed afterwards, because
 // the programs name their files relative to it.
 #pragma once

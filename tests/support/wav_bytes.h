@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds small WAV files in memory for the tests of the preview reader and the player.
 #pragma once
 

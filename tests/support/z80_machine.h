@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 48K machine's memory map without its ROM, run by the Z80 emulation library: enough to run
 // a TAP image's player where the BASIC loader would have put it, and to log what it writes to
 // port 0xFE with the T-state of each write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells when a file changes on disk, also when another program replaces it by a rename (as
 // every atomic save does) or creates it: the file's folder is watched beside the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How both programs lay out their forms: controls at fixed pixel positions, named as the
 // forms name them, in the forms' standard small font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/looped_wav_player.h"
 
 #include <QAudioDevice>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a preview WAV in a loop through the sound server, read afresh at every start.
 #pragma once
 

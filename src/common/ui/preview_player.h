@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The looped preview sound that the windows start and stop; tests put a fake in its place.
 #pragma once
 

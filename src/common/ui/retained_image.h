@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture control that keeps its pixels: drawing changes the image, and the widget repaints
 // from it whenever the window needs it. Mouse presses, moves and releases are passed on in the
 // image's pixels; while a button pressed on it is held it also gets the moves and the release

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object of both windows programs and their one error report: an exception
 // that ends an event handler is shown in a message box titled with the program's name, and
 // the program goes on.

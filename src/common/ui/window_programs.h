@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the two window programs, declared once for their start, their --help and
 // their manual pages. Plain C++: the manual pages are written at build time without Qt.
 #pragma once

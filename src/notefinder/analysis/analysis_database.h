@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note finder's tables of candidate analyses (peaks, spectra) and their loader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "notefinder/analysis/analysis_generator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Computes the analysis database of the note finder and writes it as the loader reads it.
 //
 // Candidates: every binary Lyndon word of 1 to 14 bits, that is every looping bit pattern of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a line of the notes-and-samples list stands for. A line that starts with a space names
 // a sample by its bit text; any other line is a note line that ends in "(frequency)".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Note matching over the analysis tables: the base-frequency search and the listings, as the
 // lines the finder window shows.
 //

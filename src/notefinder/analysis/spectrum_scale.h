@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the spectrum picture of an analysis entry reaches: the view's geometry, the row each
 // column's line ends at, scaled to the entry's strongest peak, and the note marker's column.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The finder's list boxes: lines of fixed height, one chosen line at most, and the click and
 // double click events of a classic list box, which Qt's views do not report as such.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "notefinder/ui/finder_window.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note finder's one window: load, find and list buttons, the list of bases, the list of
 // notes and samples, the search settings, the note ticks and the spectrum view. It owns the
 // program's analysis tables and settings; every handler runs a core call and shows its lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
 #include <QIcon>

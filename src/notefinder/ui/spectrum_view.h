@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of one analysis entry: its spectrum as lime columns over a baseline, scaled to
 // the entry's strongest peak, and a small red mark under the baseline at a note's frequency.
 #pragma once

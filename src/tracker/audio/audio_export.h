@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song as an audio file to share: the preview's pulses centred and raised to peak at
 // -1 dBFS, played a number of times and faded out, written as WAV or FLAC (16-bit mono,
 // 44100 Hz) through libsndfile; and stems, one file per channel with the other three muted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of the tracker's document. A step holds the whole of what it changed, as it
 // was before and after: undo sets the state before, redo the state after, so a step may be run
 // again without harm. A step that changed cells also holds where the musician was at either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker's document: the song, the sample bank and its file, the undo history, the
 // module's file and the song as last loaded or saved. Every edit a musician makes to the song
 // or the bank goes through here as one undo step; a window only shows the document.

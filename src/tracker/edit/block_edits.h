@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks of cells: a rectangle of rows and channels that the musician selects, copies, cuts,
 // pastes, clears and transposes. Like the other pattern edits, each edit that changes the
 // song returns the pattern's four blocks as they were before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's place in the pattern view, and the choices the keys make there: where the
 // cursor goes, which sample number the digits typed so far spell, which sample comes next.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's edits of the patterns: paint or erase a run of cells, copy and paste a
 // channel or a pattern through the clipboard, clear a pattern. They touch blocks 0..3 only:
 // block 4 of a pattern is never read or written here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample editor's edit of the bank: a bit text and a loop that the bank file keeps as
 // they are and that the renderer can play.
 #pragma once

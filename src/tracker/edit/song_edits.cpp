@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/edit/song_edits.h"
 
 #include "common/errors.h"

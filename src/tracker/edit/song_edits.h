@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's edits of the order list and of the tempo. Each is cheap to take back:
 // an insert by a delete at the index it returns, a delete by an insert of what it returns,
 // a move by the opposite move, a tempo change by setting the tempo it returns.

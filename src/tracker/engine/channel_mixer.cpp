@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/engine/channel_mixer.h"
 
 namespace tonvar {

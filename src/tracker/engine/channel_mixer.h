@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Four channels, each playing one sample a character per bit; their bits are XOR-mixed.
 #pragma once
 

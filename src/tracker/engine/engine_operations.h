@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations behind the transport buttons and the palette. One entry, Render, takes a
 // request that names what to render and where, and returns a report of what it wrote; the
 // four operations of the transport and the palette are thin callers of it. Each output runs

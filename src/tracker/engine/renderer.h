@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a pattern into bits: rows timed by the tempo, four channels mixed, each bit to a writer.
 #pragma once
 

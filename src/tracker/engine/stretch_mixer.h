@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the row renderer is built from: a row is mixed a stretch of up to 64 bits at a
 // time from the samples' bits with their loops laid out, and the loops are checked once per
 // stretch instead of on every bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands the live renderer's sound to the audio device: rows are rendered when the device asks
 // for samples the rows so far do not hold, so that an edit waits at most for the rest of the
 // row already rendered. Remembers where each row went, for the playback cursor.

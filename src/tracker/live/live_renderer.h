@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a pattern or the song row by row while it plays, reading the song as it is at the
 // start of every row: an edit is heard from the first row not yet rendered. With no edit, the
 // stream is, sample for sample, the preview file of the same operation played in a loop.

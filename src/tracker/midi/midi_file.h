@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Standard MIDI File (format 0 or 1) read into its notes and tempo changes. The reader is
 // bounded: every length is checked against what is left of the file before it is used, and a
 // damaged file is refused with its name and the byte where the damage was found.

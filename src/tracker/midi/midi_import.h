@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A MIDI song turned into the tracker's song: notes onto rows and channels, each note played by
 // the bank's sample nearest to it, and a report of what was chosen and what was left out.
 #pragma once

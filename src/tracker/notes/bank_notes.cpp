@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/notes/bank_notes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes a bank plays: each pitched sample's note in a tuning (an offset in cents from
 // standard pitch, A4 = 440 Hz), the sample nearest to a key, and the tuning that fits a bank
 // best. The piano keys and the MIDI import choose their samples here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/sinks/image_file.h"
 
 #include "common/output_file.h"

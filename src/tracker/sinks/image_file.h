@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a tape image made in memory to its file, through the programs' buffered output file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A render's bits kept in memory, eight to a byte with the earliest bit in the top place, as
 // the tape images are made from them.
 #pragma once

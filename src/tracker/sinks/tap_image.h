@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TAP tape image that loads and plays a song on a 48K machine by itself: a BASIC loader that
 // runs at once, then the player with the song as a code block, each block as the machine's ROM
 // saves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packs the bit stream eight to a byte, earliest bit in the top place: the compiled music.
 #pragma once
 

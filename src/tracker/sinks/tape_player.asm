@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The player a TAP image carries: it plays the song's bits that follow it on the speaker and
 ; returns to BASIC. The loader loads it at 32768 and runs it with RANDOMIZE USR 32768.
 ;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine-code player a TAP image carries: it plays the song's bits that follow it on the
 // 48K machine's speaker, each bit two pulses of the timing's length, and returns to BASIC. Its
 // source is tape_player.asm beside this file; the bytes here are that source assembled.

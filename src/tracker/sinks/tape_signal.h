@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal a cassette holds for a TAP image, as the machine's ROM saves each block: a pilot
 // tone, two sync pulses, every byte's bits (the top one first) as two pulses each, and a pause.
 // Written as a WAV for recording to a real tape or playing into a real machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TZX 1.20 tape image of a song: an archive-info block naming it, then its bits, exactly, in
 // one pure-data block with the timing's pulse lengths. Emulators play it as the song itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-size module file: tempo, every pattern's cells, and the order list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bank of 48 bit-text samples and its one-line-per-sample text file.
 #pragma once
 

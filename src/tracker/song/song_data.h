@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song in memory: patterns, order list, tempo.
 #pragma once
 

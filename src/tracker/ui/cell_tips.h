@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tool tips that depend on the point under the pointer, for the strips and the palette.
 #pragma once
 

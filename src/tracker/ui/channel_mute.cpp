@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/channel_mute.h"
 
 #include <algorithm>

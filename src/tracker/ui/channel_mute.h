@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mute and solo per channel, for the preview only: which channels are heard, and the small
 // channel number labels that switch them.
 #pragma once

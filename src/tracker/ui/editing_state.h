@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the musician is editing in the tracker's window, and the gestures under way: a stroke,
 // a sample number being typed, a drag of the order list or of the tempo bar. It is the
 // window's, not the document's: nothing here is saved or undone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Export…": which tape image or audio file of the song to write, and where. The window asks
 // through an interface that tests answer without a dialog, and writes what the answer names.
 #pragma once

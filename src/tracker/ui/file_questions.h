@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the tracker's window asks the user about module files: for a name in its file dialogs,
 // and in a message box whether changes should be saved. Tests answer both without a dialog.
 #pragma once

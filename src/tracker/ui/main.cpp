@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker program: the main window over the song, looped previews through the sound server.
 #include <QIcon>
 #include <QSettings>

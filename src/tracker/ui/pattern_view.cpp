@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/pattern_view.h"
 
 #include "common/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels of the four channel strips and of the sample palette, drawn into retained images.
 #pragma once
 

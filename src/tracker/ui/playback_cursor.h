@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the looped preview is in the song: the row heard, found from the position that the
 // player reports and the row starts of the render that wrote the preview.
 #pragma once

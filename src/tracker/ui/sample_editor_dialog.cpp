@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/sample_editor_dialog.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample editor: a modal dialog that edits the bit text and loop of one sample; the window
 // stores what it returns.
 #pragma once

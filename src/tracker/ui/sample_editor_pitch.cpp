@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample editor's pitch line below the form's controls, and the length label that grows
 // with its text.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/sample_texts.h"
 
 #include "pulse/loop_pitch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that tell a musician what a sample, a cell and the tempo amount to: the tool tips
 // of the pattern view and the palette, the sample editor's pitch line and the row length.
 #pragma once

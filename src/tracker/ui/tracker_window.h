@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker's main window: pattern view, sample palette, pattern selector, clipboard
 // buttons, order list, transport and module buttons. It shows the program's one document and
 // turns clicks and keys into its edits; what the user is editing and the gestures under way

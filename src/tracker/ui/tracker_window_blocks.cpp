@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks in the pattern view: Shift with the cursor keys or with a press on a strip selects,
 // Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste, Delete clears, Ctrl+Up and Ctrl+Down
 // transpose along the bank's scale. Without a selection they work on the cell under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing from the keyboard: a cell cursor in the pattern view, the sample written by Enter or
 // typed as a number, the order list's Insert and Delete, and Space to play. Every change goes
 // to the document as one undo step, as the mouse's do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows beyond the form's own drawing: the row length beside the tempo
 // bar, the channel numbers that mute and solo, the mark of the current sample, the row and
 // order list entry playing, and the tool tips of cells.

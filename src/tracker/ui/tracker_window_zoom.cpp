@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cells you can read: the pattern view shown 1, 2 or 3 times as large, each pixel a square so
 // that it stays sharp, and the cells' sample numbers in digits. At 100% with colours only the
 // window is the form as it always was: keys switch, no control is added.

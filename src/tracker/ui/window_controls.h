@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two controls of the main window that report mouse events the standard widgets keep to
 // themselves: a label that reacts to presses, and the order list box; and the model through
 // which the list box shows the song's order list.

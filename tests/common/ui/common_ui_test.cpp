@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared window parts: the looping sound, the player's silence on
 // what it cannot play, the central error report and the retained image control.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player makes sound: a private sound server with a null output is recorded from its
 // monitor while a preview loops, after another start replaces it, and after the stop.
 #include <QAudioSink>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # QtTest executables: one per window or widget library, registered in CTest and run headless.
 include_guard(GLOBAL)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window programs' tables reach their help and their manual pages.
 #include <gtest/gtest.h>
 

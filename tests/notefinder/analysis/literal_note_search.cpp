@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "literal_note_search.h"
 
 namespace tonvar::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base-frequency search exactly as its steps read, with no index: every note of every
 // base asks AnySampleMatches, which walks the entries. The fast search must equal it.
 #pragma once

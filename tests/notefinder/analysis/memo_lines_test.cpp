@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the lines of the notes-and-samples list are read as: note markers, sample texts and the
 // entry a text names.
 #include "notefinder/analysis/memo_lines.h"

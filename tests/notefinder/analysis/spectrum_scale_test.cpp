@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum's scale and the marker's place, without drawing.
 #include "notefinder/analysis/spectrum_scale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The finder's window driven through its controls: the rules its layout keeps, the state after
 // start, the search and the listings, choosing lines, the audition through a fake player, and
 // the central error reports.

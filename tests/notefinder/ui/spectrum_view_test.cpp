@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum picture pixel by pixel: where columns are cut, what the marker paints, and that
 // a failing scale leaves the view black.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker's document without a window: every edit one undo step that undoes and redoes,
 // the place each step puts the musician back to, digits typed into one cell, load and save,
 // the title, the question before changes are lost, a bank file that cannot be written, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks of cells: copy, cut, paste clipped at the pattern's end, clear and transpose, each
 // over a table of blocks, and the scale that transposing follows.
 #include "tracker/edit/block_edits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the keys move the cell cursor, and what the digits and +/- choose.
 #include "tracker/edit/cell_cursor.h"
 

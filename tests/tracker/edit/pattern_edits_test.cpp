@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern edits as calls on the song: what each changes, what it leaves, and that the
 // cells it returns take it back.
 #include "tracker/edit/pattern_edits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample editor's edit as calls on the bank: which texts and loops it stores, the reason
 // it gives for the others, and the loop's integer forms.
 #include "tracker/edit/sample_edits.h"

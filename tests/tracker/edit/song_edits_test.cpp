@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order list and tempo edits as calls on the song, each with the edit that takes it back.
 #include "tracker/edit/song_edits.h"
 

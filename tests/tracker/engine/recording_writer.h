@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A writer that keeps the bits in memory as a text of '0' and '1'.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer mixes a stretch of bits at a time, times them with BitClock and hands them to
 // writers kept in registers; these tests hold it to the plain bit-by-bit rendering, timed by
 // the 80-bit addition, on random songs, loops that fail included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/sinks/tape_binary_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixels of channel strips and of the palette, checked one by one against the layout:
 // 9 x 9 squares one pixel apart on black, a black dot in every fourth cell of a strip.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample editor: what it shows when opened, what "Save" stores and writes, the edits it
 // refuses with the reason while staying open, and the keys that close it.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song out of the workshop: the timing profile as a setting of the song's window, which
 // the previews, "make", the tool tips and the sample editor's pitch follow, and "Export…",
 // which writes a tape image or the audio to share beside the module and says how long the

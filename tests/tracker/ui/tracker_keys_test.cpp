@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing from the keyboard: the cell cursor and its keys, samples typed as numbers, the order
 // list's keys and Space; every change one undo step, and the mouse as before.
 #include <QComboBox>

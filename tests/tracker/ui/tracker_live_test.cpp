@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transport while the song plays live: what the captions say after any sequence of
 // actions, and what the player is handed while the musician mutes and jams.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tracker's window tests share: a fake preview player, fake module file names, a
 // small sample bank, a capture of the error reports, and help with the windows' own modal
 // dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows while a musician works: the row length beside the tempo bar,
 // the mark of the current sample, the tool tips of cells and samples with their pitch, mute
 // and solo per channel, and the cursor that follows the sound; and the sample editor's pitch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through its controls, with a fake preview player and fake module file
 // names: start-up, painting, pattern selection, clipboard, palette, order list, transport,
 // module load and save (and once through the real dialog), error report.

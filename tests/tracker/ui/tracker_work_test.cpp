@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window keeps the musician's work: every edit of the song and of the sample bank
 // is one undo step, the title shows the module and whether it changed, and nothing changed is
 // dropped on close, load or drop without asking.
