@@ -36,4 +36,11 @@ ColumnEnds SpectrumColumnEnds(const AnalysisDatabase& db, int entry) {
   return ends;
 }
 
+std::vector<ScaleTick> FrequencyTicks() {
+  std::vector<ScaleTick> ticks;
+  for (int hz = 0; hz < kSpectrumSize; hz += 100)
+    ticks.push_back({hz, MarkerColumn(hz), hz % 200 == 0});
+  return ticks;
+}
+
 }  // namespace tonvar::notefinder

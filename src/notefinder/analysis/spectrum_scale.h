@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "notefinder/analysis/analysis_database.h"
 
@@ -29,5 +30,13 @@ int32_t MarkerColumn(long double frequency);
 // point division by zero".
 using ColumnEnds = std::array<int32_t, kViewWidth>;
 ColumnEnds SpectrumColumnEnds(const AnalysisDatabase& db, int entry);
+
+// A mark of the frequency scale drawn along the spectrum: every 100 Hz, numbered every 200.
+struct ScaleTick {
+  int hz;
+  int32_t column;
+  bool numbered;
+};
+std::vector<ScaleTick> FrequencyTicks();
 
 }  // namespace tonvar::notefinder

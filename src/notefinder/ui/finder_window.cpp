@@ -59,6 +59,7 @@ void FinderWindow::CreateControls() {
   // Created first, so that every other control lies above it.
   spectrumView = Place(new ui::RetainedImage(this, {kViewWidth, kViewHeight}), "Image1",
                        {8, 200, kViewWidth, kViewHeight});
+  frequencyScale = Place(new FrequencyScale(this), "FrequencyScale", {8, 186, kViewWidth, 14});
 
   auto button = [this](const char* name, const QString& caption, QRect geometry,
                        const QString& hint) {
@@ -246,8 +247,9 @@ void FinderWindow::OnNotesLineChosen() {
   if (chosen < 0) return;
   const std::string line = notesList->Line(chosen);
   if (!IsSampleLine(line)) {
-    // Takes effect at the next drawing.
+    // Takes effect at the next drawing; the scale shows it at once.
     MarkerX = MarkerFromNoteLine(line);
+    frequencyScale->SetMarker(MarkerX);
     return;
   }
   const int entry = FindEntryByFftBits(*db_, SampleLineBits(line));

@@ -17,6 +17,7 @@
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_list_box.h"
+#include "notefinder/ui/frequency_scale.h"
 
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,7 @@ class FinderWindow : public QWidget {
   // The controls; each keeps the form's name as its objectName, by which the layout and the
   // tests know it.
   ui::RetainedImage* spectrumView;
+  FrequencyScale* frequencyScale;  // above the spectrum, with the chosen note's mark
   QPushButton* loadButton;
   QPushButton* findButton;
   // Hidden under notesList: it only carries the chosen base to the listing.

@@ -52,6 +52,19 @@ TEST(MarkerColumn, HalvesTheFrequencyToTheNearestEvenColumn) {
   EXPECT_EQ(MarkerColumn(0), 0);
 }
 
+// The scale's marks stand over the columns that show their frequencies, as the note marker
+// does: 100 Hz at column 50, the last at 1000 Hz, numbered every 200 Hz.
+TEST(FrequencyTicks, StandOverTheColumnsOfTheirFrequencies) {
+  const std::vector<ScaleTick> ticks = FrequencyTicks();
+  ASSERT_EQ(ticks.size(), 11u);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i].hz, static_cast<int>(i) * 100);
+    EXPECT_EQ(ticks[i].column, static_cast<int>(i) * 50);
+    EXPECT_EQ(ticks[i].numbered, i % 2 == 0) << ticks[i].hz;
+  }
+  EXPECT_LT(ticks.back().column, kViewWidth);
+}
+
 class SpectrumColumnEndsTest : public ::testing::Test {
  protected:
   std::unique_ptr<AnalysisDatabase> db_ = std::make_unique<AnalysisDatabase>();

@@ -543,6 +543,10 @@ class FinderWindowTest : public QObject {
     ClickLine(form.notesList, RowOf(form.notesList, "Note2: (105.94630943593)"));
     QCOMPARE(form.MarkerX, 53);
     QVERIFY(AllPixels(form.spectrumView->Image(), qRgba(0, 0, 0, 0)));  // not redrawn
+    // The scale above marks the chosen note at once, over the column of its frequency.
+    QCOMPARE(form.frequencyScale->Marker(), std::optional<int32_t>(53));
+    const QImage scale = form.frequencyScale->grab().toImage();
+    QCOMPARE(scale.pixel(53, 5), qRgb(255, 0, 0));
 
     const int note18 = RowOf(form.notesList, "Note18: (266.967970834007)");
     ClickLine(form.notesList, note18);
