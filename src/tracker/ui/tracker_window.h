@@ -191,8 +191,6 @@ class TrackerWindow : public QWidget {
   // "Export…" of the audio to share or its stems, from the entry the request starts at.
   void ExportAudioFiles(const ExportChoice& choice, const RenderRequest& range,
                         const std::filesystem::path& file);
-  // Shows a song that replaced the one before: its tempo, pattern 0, no entry chosen.
-  void ShowNewSong();
   void OnTimingChosen();
   // Space: stops whatever plays, else starts the song.
   void StartOrStopSong();
