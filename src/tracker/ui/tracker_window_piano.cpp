@@ -57,6 +57,9 @@ std::function<void()> TrackerWindow::NoteEntryKey(const QKeyEvent& key) {
   if (key.key() == Qt::Key_Asterisk) return [this] { StepOctave(+1); };
   if (!editing_.noteEntry) return {};
   const std::optional<int> semitone = PianoSemitone(KeyCharacter(key.key()));
+  // The digits the layout leaves out type no sample numbers meanwhile: 1 beside 2 and 3 is a
+  // slip of a finger, not sample 1.
+  if (!semitone && key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) return [] {};
   if (!semitone) return {};
   // A held key plays on: its repeats enter nothing more.
   if (key.isAutoRepeat()) return [] {};

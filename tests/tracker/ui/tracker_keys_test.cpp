@@ -442,12 +442,14 @@ class TrackerKeysTest : public QObject {
     QCOMPARE(t.cells().Cell(0, 0, 2), notes.front().sample);
     t.Type(t.form.Strip(1), "Right 2");
     QVERIFY(t.cells().Cell(0, 0, 3) != 2);
+    t.Type(t.form.Strip(1), "Right 1 4");
+    QCOMPARE(t.cells().Cell(0, 0, 4), 0);
 
     QTest::keyClick(&t.form, Qt::Key_F3);
     QVERIFY(t.form.statusLine->text().startsWith("Note entry off (F3)"));
     t.Type(t.form.Strip(1), "Right 2 Right Z");
-    QCOMPARE(t.cells().Cell(0, 0, 4), 2);
-    QCOMPARE(t.cells().Cell(0, 0, 5), 0);
+    QCOMPARE(t.cells().Cell(0, 0, 5), 2);
+    QCOMPARE(t.cells().Cell(0, 0, 6), 0);
   }
 
   // The shipped bank was chosen at its own base: in standard pitch its D3 lies 55 cents from
