@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/sample_texts.h"
 
+#include <cmath>
+
 #include "pulse/loop_pitch.h"
 #include "tracker/engine/renderer.h"
+#include "tracker/notes/bank_notes.h"
 
 namespace tonvar::tracker {
 
@@ -31,7 +34,16 @@ QString PitchText(std::string_view data, int32_t loop, const TimingProfile& timi
                     .arg(pitch->strongest->hz, 0, 'f', 0);
 }
 
-QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing) {
+namespace {
+
+QString SignedNumber(long number) {
+  return (number < 0 ? QString() : QStringLiteral("+")) + QString::number(number);
+}
+
+}  // namespace
+
+QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing,
+                  int tuningCents) {
   if (sample < 0 || sample >= kSampleCount)
     return QStringLiteral("Sample %1: not in the bank (0..47)").arg(sample);
   const SmpRec& s = bank[sample];
@@ -40,10 +52,16 @@ QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timin
       s.Loop < 0 || s.Loop >= length
           ? QStringLiteral("loop %1 (outside the sample)").arg(s.Loop)
           : QStringLiteral("loop from bit %1 (%2 bits repeat)").arg(s.Loop).arg(length - s.Loop);
-  return QStringLiteral("Sample %1: %2 bits, %3\n%4")
-      .arg(sample)
-      .arg(s.Data.size())
-      .arg(loop, PitchText(s.Data, s.Loop, timing));
+  const QString tip = QStringLiteral("Sample %1: %2 bits, %3\n%4")
+                          .arg(sample)
+                          .arg(s.Data.size())
+                          .arg(loop, PitchText(s.Data, s.Loop, timing));
+  const std::optional<LoopPitch> pitch = PitchOfLoop(s.Data, s.Loop, timing);
+  if (tuningCents == 0 || !pitch) return tip;
+  const TunedNote note = NoteOfHz(pitch->hz, tuningCents);
+  return tip + QStringLiteral("\nIn the bank's tuning (%1 cents): %2 %3 cents")
+                   .arg(SignedNumber(tuningCents), QString::fromStdString(note.Name()),
+                        SignedNumber(std::lround(note.cents)));
 }
 
 }  // namespace tonvar::tracker

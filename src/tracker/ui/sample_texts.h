@@ -22,7 +22,10 @@ QString RowsPerSecondText(int tempo);
 QString PitchText(std::string_view data, int32_t loop,
                   const TimingProfile& timing = kPreviewTiming);
 
-// Number, length in bits, loop and pitch of a sample; a value outside the bank says so.
-QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing = kPreviewTiming);
+// Number, length in bits, loop and pitch of a sample; a value outside the bank says so. A bank
+// tuned away from standard pitch adds the note in its tuning: "In the bank's tuning (+30
+// cents): F4 +2 cents".
+QString SampleTip(const SampleBank& bank, int sample, const TimingProfile& timing = kPreviewTiming,
+                  int tuningCents = 0);
 
 }  // namespace tonvar::tracker

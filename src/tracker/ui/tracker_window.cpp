@@ -72,6 +72,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   CreateViewControls();
   CreateShortcuts();
   CreateZoomControls();
+  CreatePianoControls();
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
@@ -639,6 +640,7 @@ void TrackerWindow::ShowTransport() {
 void TrackerWindow::StopPlayback() {
   transport_ = {};
   jamming_ = false;
+  heldNoteKey_.reset();
   ShowTransport();
   // Stopped before the feed goes: the player pulls from it until then. A sample auditioned
   // from the palette stops too.
@@ -807,6 +809,7 @@ void TrackerWindow::OnImportMidiClicked() {
   if (!name) return;
   ImportSettings settings;
   settings.timing = timing_;
+  settings.tuningCents = tuningCents_;
   StopPlayback();
   const ImportReport report = document_.ImportMidiFile(LocalPath(*name), settings);
   ShowNewSong();

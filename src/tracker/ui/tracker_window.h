@@ -130,6 +130,11 @@ class TrackerWindow : public QWidget {
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
 
+  // The offset in cents from standard pitch that the piano keys, the tool tips' note names
+  // and the MIDI import play the bank in; F3's state and what the status line says of it.
+  int TuningCents() const { return tuningCents_; }
+  QString PianoStateText() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -278,6 +283,23 @@ class TrackerWindow : public QWidget {
   void SelectFromStrip(int channel, QPoint at, bool start);
   void DrawSelection();
 
+  // tracker_window_piano.cpp: notes from the keyboard, the octave, the edit step and the
+  // bank's tuning.
+  void CreatePianoControls();
+  std::function<void()> NoteEntryKey(const QKeyEvent& key);
+  // Writes the sample that plays key at the cursor and moves on by the edit step; code is the
+  // key held, whose release ends the jam over a playing song.
+  void EnterNote(int key, int code);
+  bool NoteKeyReleased(const QKeyEvent& key);
+  void SetNoteEntry(bool on);
+  void StepOctave(int steps);
+  void StepEditStep(int steps);
+  void FitBankTuning();
+  void SetTuning(int cents);
+  void ShowPianoState();
+  QString TuningKey() const;
+  void RememberTuning();
+
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
     bool playingPattern = false;
@@ -291,7 +313,9 @@ class TrackerWindow : public QWidget {
   // The sound of the transport while it plays; the player pulls from it.
   std::unique_ptr<LiveFeed> live_;
   QTimer* liveWatch_ = nullptr;
-  bool jamming_ = false;  // a palette press over the live sound, until its release
+  bool jamming_ = false;  // a palette press or a note key over the live sound, until its release
+  std::optional<int> heldNoteKey_;  // the note key whose release ends the jam
+  int tuningCents_ = 0;
   OrderListModel* orderList_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;

@@ -43,6 +43,8 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
       ui::RunHandler([this] { DrawPattern(editing_.currentPattern); });
     return false;
   }
+  if (watched == Strip(1) && type == QEvent::KeyRelease)
+    return NoteKeyReleased(static_cast<const QKeyEvent&>(*event));
   if (type != QEvent::KeyPress || (watched != Strip(1) && watched != orderListBox))
     return QWidget::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
@@ -57,6 +59,7 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
 std::function<void()> TrackerWindow::PatternViewKey(const QKeyEvent& key) {
   if (std::function<void()> action = BlockKey(key)) return action;
   if (!PlainKey(key)) return {};
+  if (std::function<void()> action = NoteEntryKey(key)) return action;
   const auto move = [this](CursorMove to) { return [this, to] { MoveCursor(to); }; };
   switch (key.key()) {
     case Qt::Key_Left:

@@ -63,6 +63,7 @@ const QString kFolderKey = QStringLiteral("modules/folder");
 void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
+  RememberTuning();
   if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
   SetZoom(settings_->value(kZoomKey, 1).toInt());
   restoreGeometry(settings_->value(kGeometryKey).toByteArray());

@@ -2,11 +2,21 @@
 // Editing from the keyboard: the cell cursor and its keys, samples typed as numbers, the order
 // list's keys and Space; every change one undo step, and the mouse as before.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include "pulse/loop_pitch.h"
+#include "tracker/notes/bank_notes.h"
 
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
@@ -69,6 +79,16 @@ QString CellsText(const PatternStore& cells, int pattern) {
       if (const int value = cells.Cell(pattern, b, r); value != 0)
         text << QStringLiteral("%1:%2=%3").arg(b).arg(r).arg(value);
   return text.join(' ');
+}
+
+// Sample n loops n 1 bits and n 0 bits: a square wave whose frequency falls as 1/n, so that
+// some semitones have a sample and others none.
+std::string SquareWaveBank() {
+  std::string text = "0\r\n";
+  for (int n = 1; n < 48; ++n)
+    text += std::string(static_cast<size_t>(n), '1') + std::string(static_cast<size_t>(n), '0') +
+            ",0\r\n";
+  return text;
 }
 
 }  // namespace
@@ -347,6 +367,145 @@ class TrackerKeysTest : public QObject {
   }
 
   // Space plays the song from the selected entry and stops it; a pattern playing is stopped.
+  // Each key of the layout writes the sample whose loop lies within 50 cents of its note (the
+  // nearest, then the lower number) and steps on, one undo step each; a note without one is
+  // refused by name and writes nothing. The lower row starts at C3; * and / move it.
+  void noteKeysWriteTheSampleOfTheirNote() {
+    TempDir dir;
+    Tracker t;
+    WriteBytes("samples", SquareWaveBank());
+    QVERIFY(t.WaitUntilReady());
+    t.form.Document().NeedBank();
+    const std::vector<BankNote> notes =
+        BankNotes(PitchedSamples(t.form.Document().Bank(), t.form.Timing()), 0);
+    QVERIFY(!notes.empty());
+    QTest::keyClick(&t.form, Qt::Key_F3);
+    QCOMPARE(t.form.statusLine->text(),
+             QString("Note entry on (F3): Z plays C3, step 1, tuning +0 cents"));
+    // The lower row's octave is the one of the bank's lowest note.
+    const int octave = notes.front().key / 12 - 1;
+    for (int i = 3; i < octave; ++i) t.Type(t.form.Strip(1), "*");
+    for (int i = 3; i > octave; --i) t.Type(t.form.Strip(1), "/");
+    QVERIFY(t.form.statusLine->text().contains(QString("Z plays C%1,").arg(octave)));
+
+    const QString layout = "ZSXDCVGBHNJMQ2W3ER5T6Y7U";
+    int written = 0;
+    for (int semitone = 0; semitone < layout.size(); ++semitone) {
+      const int key = 12 * (octave + 1) + semitone;
+      std::optional<BankNote> expected;
+      for (const BankNote& note : notes)
+        if (note.key == key && (!expected || std::abs(note.cents) < std::abs(expected->cents)))
+          expected = note;
+      const CellCursor before = t.form.Editing().cursor;
+      t.Type(t.form.Strip(1), layout.mid(semitone, 1));
+      const QString what = layout.mid(semitone, 1) + " " + QString::fromStdString(KeyName(key));
+      if (expected) {
+        QVERIFY2(t.cells().Cell(0, 0, before.row) == expected->sample, qPrintable(what));
+        QCOMPARE(t.form.Editing().cursor.row, before.row + 1);
+        ++written;
+      } else {
+        QVERIFY2(
+            t.form.statusLine->text().startsWith(QString("No sample plays %1: the nearest, sample ")
+                                                     .arg(QString::fromStdString(KeyName(key)))),
+            qPrintable(what + ": " + t.form.statusLine->text()));
+        QCOMPARE(t.form.Editing().cursor, before);
+      }
+    }
+    QVERIFY(written > 0 && written < layout.size());
+    QCOMPARE(t.form.Document().History().Size(), written);
+    t.Undo();
+    QCOMPARE(t.form.Editing().cursor.row, written - 1);
+    QCOMPARE(t.cells().Cell(0, 0, written - 1), 0);
+  }
+
+  // Ctrl+] and Ctrl+[ set how far a note moves the cursor, 0 keeping it; with note entry off
+  // the digits type sample numbers again, and with it on 2 is a note, not sample 2.
+  void theEditStepAndTheDigits() {
+    TempDir dir;
+    Tracker t;
+    WriteBytes("samples", SquareWaveBank());
+    QVERIFY(t.WaitUntilReady());
+    t.form.Document().NeedBank();
+    const std::vector<BankNote> notes =
+        BankNotes(PitchedSamples(t.form.Document().Bank(), t.form.Timing()), 0);
+    QVERIFY(!notes.empty());
+    t.form.Editing().octave = notes.front().key / 12 - 1;
+    const QString key = QString("ZSXDCVGBHNJMQ2W3ER5T6Y7U").at(notes.front().key % 12);
+    QTest::keyClick(&t.form, Qt::Key_F3);
+    QTest::keyClick(&t.form, Qt::Key_BracketRight, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().contains("step 2,"));
+    t.Type(t.form.Strip(1), key);
+    QCOMPARE(t.form.Editing().cursor.row, 2);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&t.form, Qt::Key_BracketLeft, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().contains("step 0,"));
+    t.Type(t.form.Strip(1), key);
+    QCOMPARE(t.form.Editing().cursor.row, 2);
+    QCOMPARE(t.cells().Cell(0, 0, 2), notes.front().sample);
+    t.Type(t.form.Strip(1), "Right 2");
+    QVERIFY(t.cells().Cell(0, 0, 3) != 2);
+    t.Type(t.form.Strip(1), "Right 1 4");
+    QCOMPARE(t.cells().Cell(0, 0, 4), 0);
+
+    QTest::keyClick(&t.form, Qt::Key_F3);
+    QVERIFY(t.form.statusLine->text().startsWith("Note entry off (F3)"));
+    t.Type(t.form.Strip(1), "Right 2 Right Z");
+    QCOMPARE(t.cells().Cell(0, 0, 5), 2);
+    QCOMPARE(t.cells().Cell(0, 0, 6), 0);
+  }
+
+  // The shipped bank was chosen at its own base: in standard pitch its D3 lies 55 cents from
+  // the nearest loop and is refused; Ctrl+T fits the tuning, which then plays it, and the
+  // settings keep the tuning for that bank file; Ctrl+Shift+T goes back to standard pitch.
+  void fittingTheTuningPlaysTheShippedBanksNotes() {
+    TempDir dir;
+    {
+      QFile shipped(TONVAR_SHIPPED_BANK);
+      QVERIFY(shipped.open(QIODevice::ReadOnly));
+      WriteBytes("samples", shipped.readAll().toStdString());
+    }
+    QSettings settings("tracker.ini", QSettings::IniFormat);
+    FakePlayer player;
+    FakeFileNames names;
+    auto form = std::make_unique<TrackerWindow>(player, &names);
+    form->RememberIn(&settings);
+    form->show();
+    QVERIFY(
+        QTest::qWaitFor([&] { return form->Activated() && form->patternSelector->count() > 0; }));
+    form->Strip(1)->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    QTest::keyClick(form->Strip(1), Qt::Key_X);
+    QVERIFY2(form->statusLine->text().startsWith("No sample plays D3:"),
+             qPrintable(form->statusLine->text()));
+    QCOMPARE(form->Document().Song().patterns.Cell(0, 0, 0), 0);
+
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+    const int fitted = form->TuningCents();
+    QVERIFY(fitted != 0);
+    QVERIFY(form->statusLine->text().contains(QString("tuning %1 cents").arg(fitted)) ||
+            form->statusLine->text().contains(QString("tuning +%1 cents").arg(fitted)));
+    QTest::keyClick(form->Strip(1), Qt::Key_X);
+    const int sample = form->Document().Song().patterns.Cell(0, 0, 0);
+    QVERIFY2(sample != 0, qPrintable(form->statusLine->text()));
+    const auto pitched = PitchedSamples(form->Document().Bank(), form->Timing());
+    const auto played = std::find_if(pitched.begin(), pitched.end(),
+                                     [&](const PitchedSample& p) { return p.sample == sample; });
+    QVERIFY(played != pitched.end());
+    QCOMPARE(NoteOfHz(played->hz, fitted).Name(), std::string("D3"));
+
+    const QString key =
+        QString("tuning/") + QUrl::toPercentEncoding(QDir::current().absoluteFilePath("samples"));
+    QCOMPARE(settings.value(key).toInt(), fitted);
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->TuningCents(), 0);
+    QCOMPARE(settings.value(key).toInt(), 0);
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+
+    form.reset();
+    TrackerWindow again(player, &names);
+    again.RememberIn(&settings);
+    QCOMPARE(again.TuningCents(), fitted);
+  }
+
   void spaceStartsAndStopsTheSong() {
     TempDir dir;
     Tracker t;

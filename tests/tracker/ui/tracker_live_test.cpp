@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tracker/notes/bank_notes.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/tracker_ui_support.h"
@@ -90,8 +91,8 @@ class TrackerLiveTest : public QObject {
   void cleanup() { unexpected_.Check(); }
 
   // p and s click "Play pattern" and "play", ' ' types Space while "make" has the focus, j
-  // presses and releases the palette, l loads the song again, n starts a new song, x makes the song's one
-  // entry name pattern 120, which no render accepts.
+  // presses and releases the palette, l loads the song again, n starts a new song, x makes the
+  // song's one entry name pattern 120, which no render accepts.
   void captionsSayWhatPlays_data() {
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("expected");
@@ -244,6 +245,41 @@ class TrackerLiveTest : public QObject {
     t.player.PlayTo(600'000);
     QVERIFY(OneBits(t.player.handed, pressed + 44100 * kOneRowUSecs / 1'000'000) > 50);
     QTest::mouseRelease(t.form.palette, Qt::LeftButton, {}, QPoint(15, 5));
+    const size_t released = t.player.handed.size();
+    t.player.PlayTo(900'000);
+    QCOMPARE(OneBits(t.player.handed, released + 44100 * kOneRowUSecs / 1'000'000), size_t{0});
+    QCOMPARE(t.Transport(), QString("song"));
+  }
+
+  // With note entry on, a held note key sounds its sample over the silent pattern 0 as the
+  // palette's jam does, and its release ends the sound; the note goes to pattern 2, which the
+  // song does not play.
+  void aHeldNoteKeySoundsWhileHeld() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Document().NeedBank();
+    const std::vector<PitchedSample> pitched =
+        PitchedSamples(t.form.Document().Bank(), t.form.Timing());
+    QVERIFY(!pitched.empty() && pitched.front().sample == 1);
+    const int key = NoteOfHz(pitched.front().hz, 0).key;
+    t.form.Editing().octave = key / 12 - 1;
+    t.form.Editing().currentPattern = 2;
+    const Qt::Key lowerRow[] = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_V,
+                                Qt::Key_G, Qt::Key_B, Qt::Key_H, Qt::Key_N, Qt::Key_J, Qt::Key_M};
+    const Qt::Key note = lowerRow[key % 12];
+    t.form.orderListBox->SetItemIndex(1);
+    QTest::mouseClick(t.form.playSongButton, Qt::LeftButton);
+    t.form.Strip(1)->setFocus();
+    QTest::keyClick(&t.form, Qt::Key_F3);
+    t.player.PlayTo(300'000);
+    QCOMPARE(OneBits(t.player.handed, 0), size_t{0});
+    QTest::keyPress(t.form.Strip(1), note);
+    QCOMPARE(t.form.Document().Song().patterns.Cell(2, 0, 0), 1);
+    const size_t pressed = t.player.handed.size();
+    t.player.PlayTo(600'000);
+    QVERIFY(OneBits(t.player.handed, pressed + 44100 * kOneRowUSecs / 1'000'000) > 50);
+    QTest::keyRelease(t.form.Strip(1), note);
     const size_t released = t.player.handed.size();
     t.player.PlayTo(900'000);
     QCOMPARE(OneBits(t.player.handed, released + 44100 * kOneRowUSecs / 1'000'000), size_t{0});

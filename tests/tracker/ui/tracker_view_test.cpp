@@ -24,6 +24,7 @@
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
+#include "tracker/ui/sample_texts.h"
 #include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
@@ -165,6 +166,11 @@ class TrackerViewTest : public QObject {
     const auto harmonic = QRegularExpression(R"(harmonic (\d+) \((\d+) Hz\)$)").match(tip);
     QVERIFY2(harmonic.hasMatch(), qPrintable(tip));
     QCOMPARE(harmonic.captured(2).toInt(), qRound(harmonic.captured(1).toInt() * 44100.0 / 124));
+
+    // A bank tuned away from standard pitch names the note in its tuning too.
+    QCOMPARE(SampleTip(t.state().bank, 5, kPreviewTiming, 30),
+             SampleTip(t.state().bank, 5) + "\nIn the bank's tuning (+30 cents): F4 +2 cents");
+    QCOMPARE(SampleTip(t.state().bank, 6, kPreviewTiming, 30), SampleTip(t.state().bank, 6));
 
     // Past the right end the last row answers; a loop of one bit value has no pitch.
     QCOMPARE(t.form.TipAt(t.form.Strip(3), QPoint(700, 5)),

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Notes from the keyboard: F3 turns note entry on and off. While it is on, the letter keys of
+// the piano layout write the bank's sample nearest to their note at the cursor, as one step,
+// and the cursor moves on by the edit step; with the song playing, the sample sounds while the
+// key is held. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the edit step; Ctrl+T
+// fits the bank's tuning and Ctrl+Shift+T goes back to standard pitch, kept per bank file.
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSettings>
+#include <QShortcut>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "common/ui/tonvar_application.h"
+#include "pulse/loop_pitch.h"
+#include "tracker/notes/piano_keys.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+
+namespace {
+
+constexpr int kMaxEditStep = 16;
+
+// The character of a key of the layout, whatever the Shift or Caps Lock state.
+char KeyCharacter(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char>('a' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<char>('0' + (key - Qt::Key_0));
+  return 0;
+}
+
+QString SignedCents(int cents) {
+  return (cents < 0 ? QString() : QStringLiteral("+")) + QString::number(cents);
+}
+
+}  // namespace
+
+void TrackerWindow::CreatePianoControls() {
+  const std::pair<QKeyCombination, std::function<void()>> keys[] = {
+      {QKeyCombination(Qt::Key_F3), [this] { SetNoteEntry(!editing_.noteEntry); }},
+      {Qt::CTRL | Qt::Key_BracketLeft, [this] { StepEditStep(-1); }},
+      {Qt::CTRL | Qt::Key_BracketRight, [this] { StepEditStep(+1); }},
+      {Qt::CTRL | Qt::Key_T, [this] { FitBankTuning(); }},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_T, [this] { SetTuning(0); }},
+  };
+  for (const auto& [key, action] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, action = action] { Handle(action); });
+  }
+}
+
+std::function<void()> TrackerWindow::NoteEntryKey(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_Slash) return [this] { StepOctave(-1); };
+  if (key.key() == Qt::Key_Asterisk) return [this] { StepOctave(+1); };
+  if (!editing_.noteEntry) return {};
+  const std::optional<int> semitone = PianoSemitone(KeyCharacter(key.key()));
+  // The digits the layout leaves out type no sample numbers meanwhile: 1 beside 2 and 3 is a
+  // slip of a finger, not sample 1.
+  if (!semitone && key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) return [] {};
+  if (!semitone) return {};
+  // A held key plays on: its repeats enter nothing more.
+  if (key.isAutoRepeat()) return [] {};
+  return [this, semitone = *semitone, code = key.key()] {
+    EnterNote(PianoKey(semitone, editing_.octave), code);
+  };
+}
+
+void TrackerWindow::EnterNote(int key, int code) {
+  document_.NeedBank();
+  const std::vector<PitchedSample> samples = PitchedSamples(document_.Bank(), timing_);
+  const PianoChoice choice = ChooseForKey(samples, key, tuningCents_);
+  if (!choice.sample) {
+    Notify(QString::fromStdString(choice.refusal));
+    return;
+  }
+  CellCursor next = editing_.cursor;
+  for (int step = 0; step < editing_.editStep; ++step)
+    next = MoveCellCursor(next, CursorMove::kNextRow);
+  const EditPlace place = CurrentPlace();
+  document_.WriteCell(place, *choice.sample, {place.pattern, next});
+  PlaceCursor(next);
+  if (live_) {
+    live_->Renderer().Jam(document_.Bank()[*choice.sample]);
+    jamming_ = true;
+    heldNoteKey_ = code;
+  }
+}
+
+// The release of the key that started the jam ends it; repeats of a held key come as releases
+// too, and are let pass.
+bool TrackerWindow::NoteKeyReleased(const QKeyEvent& key) {
+  if (key.isAutoRepeat() || !heldNoteKey_ || key.key() != *heldNoteKey_) return false;
+  heldNoteKey_.reset();
+  if (std::exchange(jamming_, false) && live_) live_->Renderer().EndJam();
+  return true;
+}
+
+void TrackerWindow::SetNoteEntry(bool on) {
+  editing_.noteEntry = on;
+  ShowPianoState();
+}
+
+void TrackerWindow::StepOctave(int steps) {
+  editing_.octave = StepPianoOctave(editing_.octave, steps);
+  ShowPianoState();
+}
+
+void TrackerWindow::StepEditStep(int steps) {
+  editing_.editStep = std::clamp(editing_.editStep + steps, 0, kMaxEditStep);
+  ShowPianoState();
+}
+
+void TrackerWindow::FitBankTuning() {
+  document_.NeedBank();
+  SetTuning(FitTuning(PitchedSamples(document_.Bank(), timing_)));
+}
+
+void TrackerWindow::SetTuning(int cents) {
+  tuningCents_ = cents;
+  if (settings_) settings_->setValue(TuningKey(), cents);
+  ShowPianoState();
+}
+
+QString TrackerWindow::PianoStateText() const {
+  const QString state = QStringLiteral("Z plays %1, step %2, tuning %3 cents")
+                            .arg(QString::fromStdString(KeyName(PianoKey(0, editing_.octave))))
+                            .arg(editing_.editStep)
+                            .arg(SignedCents(tuningCents_));
+  return editing_.noteEntry ? QStringLiteral("Note entry on (F3): ") + state
+                            : QStringLiteral("Note entry off (F3), digits type samples: ") + state;
+}
+
+void TrackerWindow::ShowPianoState() {
+  Notify(PianoStateText());
+}
+
+// Keyed by the bank file's absolute path, encoded so that its slashes make no groups.
+QString TrackerWindow::TuningKey() const {
+  const std::filesystem::path bank = std::filesystem::absolute(document_.BankFile());
+  return QStringLiteral("tuning/") +
+         QString::fromLatin1(QUrl::toPercentEncoding(QFile::decodeName(bank.c_str())));
+}
+
+void TrackerWindow::RememberTuning() {
+  if (settings_) tuningCents_ = settings_->value(TuningKey(), 0).toInt();
+}
+
+}  // namespace tonvar::tracker
