@@ -157,8 +157,8 @@ void ReportAudio(std::ostream* err, const AudioReport& report, const AudioReques
 // The song to share and its stems; each file is written whole or not at all.
 void WriteAudioOutputs(TrackerState& state, const AudioRequest& request,
                        const std::optional<std::string>& audioPath,
-                       const std::optional<std::string>& stemsPath,
-                       const std::string& name, std::ostream& out, std::ostream* err) {
+                       const std::optional<std::string>& stemsPath, const std::string& name,
+                       std::ostream& out, std::ostream* err) {
   if (audioPath && IsStandardStream(*audioPath)) {
     // A WAV gets its sizes at its end: written whole first, then copied.
     TemporaryFile whole;
@@ -176,8 +176,7 @@ void WriteAudioOutputs(TrackerState& state, const AudioRequest& request,
     throw error;
   }
   const bool flac = audioPath && IsFlacName(*audioPath);
-  for (const AudioReport& stem :
-       ExportStems(state, request, *stemsPath, name, flac))
+  for (const AudioReport& stem : ExportStems(state, request, *stemsPath, name, flac))
     ReportAudio(err, stem, request);
 }
 

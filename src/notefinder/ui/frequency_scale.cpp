@@ -28,7 +28,8 @@ void FrequencyScale::paintEvent(QPaintEvent*) {
     const QString label = tick.hz == 0 ? QStringLiteral("0 Hz") : QString::number(tick.hz);
     // Numbers start at their mark, the last one ends at it: it would run past the view.
     const int width = painter.fontMetrics().horizontalAdvance(label);
-    const int left = tick.column + width + 2 > kViewWidth ? tick.column - width - 1 : tick.column + 2;
+    const int left =
+        tick.column + width + 2 > kViewWidth ? tick.column - width - 1 : tick.column + 2;
     painter.drawText(QRect(left, 0, width + 1, bottom - 1), Qt::AlignLeft | Qt::AlignBottom, label);
   }
   if (!marker_ || *marker_ < 0 || *marker_ >= kViewWidth) return;

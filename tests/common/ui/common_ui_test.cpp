@@ -144,9 +144,8 @@ class CommonUiTest : public QObject {
       box->button(QMessageBox::Ok)->click();
       closed = true;
     });
-    RunHandler([] {
-      InContext("Line 3.", [] { throw Error("'abc' is not a valid integer value"); });
-    });
+    RunHandler(
+        [] { InContext("Line 3.", [] { throw Error("'abc' is not a valid integer value"); }); });
     QVERIFY(closed);
     QCOMPARE(title, QString("Tonvar Test"));
     QCOMPARE(text, QString("'abc' is not a valid integer value"));

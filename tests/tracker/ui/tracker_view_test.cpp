@@ -24,8 +24,8 @@
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
-#include "tracker/ui/sample_texts.h"
 #include "tracker/ui/sample_editor_dialog.h"
+#include "tracker/ui/sample_texts.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
