@@ -175,7 +175,7 @@ void TrackerWindow::CreateControls() {
         QString::fromUtf8(timing->name.data(), static_cast<qsizetype>(timing->name.size())));
   exportButton = button("ExportButton", QStringLiteral("Export…"), {120, 400, 57, 17},
                         "Write the song as a tape image or as audio to share (Ctrl+E)");
-  importMidiButton = button("ImportMidiButton", QStringLiteral("Import MIDI…"), {120, 376, 88, 17},
+  importMidiButton = button("ImportMidiButton", QStringLiteral("Import MIDI…"), {120, 352, 88, 17},
                             "Read a MIDI file into a new song, each note played by the bank's "
                             "nearest sample (Ctrl+I)");
 

@@ -173,6 +173,24 @@ class TrackerWindowTest : public QObject {
     QCOMPARE(t.form.patternSelector->currentIndex(), 0);
   }
 
+  // Controls added to the form over time must each find a place of their own: a button under
+  // a check box can be neither read nor pressed.
+  void noTwoControlsOverlap() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilActive());
+    QList<QWidget*> shown;
+    for (QWidget* child : t.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible() && !child->isWindow()) shown.append(child);
+    QStringList overlaps;
+    for (int i = 0; i < shown.size(); ++i)
+      for (int j = i + 1; j < shown.size(); ++j)
+        if (shown[i]->geometry().intersects(shown[j]->geometry()))
+          overlaps.append(shown[i]->objectName() + " " + shown[j]->objectName());
+    // The form's arrows touch the pattern selector by a pixel on each side.
+    QCOMPARE(overlaps, QStringList({"Label1 ComboBox1", "Label2 ComboBox1"}));
+  }
+
   void tabOrderFollowsTheForm() {
     TempDir dir;
     Tracker t;
