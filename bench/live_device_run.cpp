@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Plays the live engine through the real sound output for a while and reports what the
-// device did: whether every request for samples came on the window's thread (where the
-// document lives), how far the reported play position strayed from the wall clock, and the
-// stream handed over, written to a raw file that a recording of the output can be compared
-// with. scripts/live_device_run.sh runs it against a private sound server with a null sink.
+// Plays the live engine through the real sound output for a while, as the window does: the
+// window's thread edits the song and publishes it every 100 ms, and is held up for 150 ms once
+// a second, as by a slow repaint. Reports what the device did: whether every request for
+// samples came on the sound's own thread (never the window's), how often the device ran dry,
+// how far the reported play position strayed from the wall clock, and the stream handed over,
+// written to a raw file that a recording of the output can be compared with.
+// scripts/live_device_run.sh runs it against a private sound server with a null sink.
 //
-// Usage: live_device_run SECONDS HANDED.raw
+// Usage: live_device_run SECONDS HANDED.raw [BUFFER_MS]
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
@@ -30,12 +32,12 @@ class RecordingSource : public PcmSource {
  public:
   explicit RecordingSource(LiveFeed& feed) : feed_(feed) {}
   void Pull(std::span<int16_t> out) noexcept override {
-    if (QThread::currentThread() != qApp->thread()) ++foreignThreadPulls;
+    if (QThread::currentThread() == qApp->thread()) ++windowThreadPulls;
     feed_.Pull(out);
     handed.insert(handed.end(), out.begin(), out.end());
   }
   std::vector<int16_t> handed;
-  int foreignThreadPulls = 0;
+  int windowThreadPulls = 0;
 
  private:
   LiveFeed& feed_;
@@ -60,16 +62,18 @@ std::unique_ptr<TrackerState> BusySong() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: live_device_run SECONDS HANDED.raw\n");
+    std::fprintf(stderr, "usage: live_device_run SECONDS HANDED.raw [BUFFER_MS]\n");
     return 2;
   }
   const double seconds = std::atof(argv[1]);
   auto state = BusySong();
-  LiveFeed feed(LiveRenderer::Pattern(0, state->channels), [&] {
-    return LiveSong{state->song, state->bank};
-  });
+  const auto published = [&] {
+    return std::make_shared<const LiveState>(LiveState{state->song, state->bank});
+  };
+  LiveFeed feed(LiveRenderer::Pattern(0, state->channels), published());
   RecordingSource source(feed);
   ui::LoopedWavPlayer player;
+  if (argc > 3) player.SetLiveBuffer(std::chrono::milliseconds(std::atoi(argv[3])));
   player.StartLive("Kobsnd.wav", source);
   if (player.NoSoundOutput()) {
     std::fprintf(stderr, "no sound output\n");
@@ -89,14 +93,28 @@ int main(int argc, char** argv) {
     if (wall >= seconds) app.quit();
   });
   poll.start();
+  // The musician at work: a cell changes every 100 ms; once a second the window is busy.
+  QTimer edits;
+  int edit = 0;
+  QObject::connect(&edits, &QTimer::timeout, [&] {
+    uint8_t& cell =
+        state->song.patterns.Cell(0, edit % kChannelCount, (edit * 7) % kRowsPerPattern);
+    cell = static_cast<uint8_t>(1 + cell % 4);
+    feed.Publish(published());
+    if (++edit % 10 == 0) QThread::msleep(150);
+  });
+  edits.start(100);
   app.exec();
+  const int underruns = player.Underruns();
   player.Stop();
   std::ofstream(argv[2], std::ios::binary)
       .write(reinterpret_cast<const char*>(source.handed.data()),
              static_cast<std::streamsize>(2 * source.handed.size()));
-  std::printf("handed %zu samples (%.2f s) in %.2f s; pulls off the window's thread: %d\n",
-              source.handed.size(), static_cast<double>(source.handed.size()) / 44100, seconds,
-              source.foreignThreadPulls);
+  std::printf(
+      "handed %zu samples (%.2f s) in %.2f s; pulls on the window's thread: %d; the device ran "
+      "dry %d times\n",
+      source.handed.size(), static_cast<double>(source.handed.size()) / 44100, seconds,
+      source.windowThreadPulls, underruns);
   std::printf(
       "reported play position against the wall clock: up to %.1f ms ahead, %.1f ms "
       "behind\n",

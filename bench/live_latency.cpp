@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live engine's edit-to-ear latency and its cost, over a busy four-channel song.
 //
-// The device is modelled as the sound server's sink pulls: 20 ms periods, each pulled when its
-// buffer of 150 ms would run short, the sound played at 44100 samples a second from the first
-// pull. Every 0.2 to 0.7 s of music an edit comes (a cell of every row, a mute, or the tempo,
+// The device is modelled as the player feeds the sound server: the sound's thread tops the
+// buffer up every few milliseconds, so a period of 5 ms is handed whenever the 40 ms buffer
+// (the player's) has room for it, the sound played at 44100 samples a second from the first
+// hand-over. Every 0.2 to 0.7 s of music an edit comes (a cell of every row, a mute, or the tempo,
 // in turn) at a random moment between two pulls; the engine hears it from the first row it
 // renders after the edit (the live tests prove that row exact). The edit's latency to the
 // device is the time to the pull that hands that row's first sample; to the ear, the time
@@ -26,8 +27,8 @@ namespace {
 
 using namespace tonvar;
 
-constexpr size_t kPeriod = 882;   // 20 ms
-constexpr size_t kBuffer = 6615;  // 150 ms
+constexpr size_t kPeriod = 220;   // 5 ms
+constexpr size_t kBuffer = 1764;  // 40 ms
 
 std::unique_ptr<TrackerState> BusySong() {
   auto state = std::make_unique<TrackerState>();
@@ -71,9 +72,11 @@ int main(int argc, char** argv) {
   const int edits = argc > 1 ? std::atoi(argv[1]) : 200;
   auto state = BusySong();
   ChannelMask audible = kAllChannels;
-  LiveFeed feed(LiveRenderer::Song(0, state->channels), [&] {
-    return LiveSong{state->song, state->bank, audible};
-  });
+  // What the window publishes after an edit: the sound's thread reads only such copies.
+  const auto published = [&] {
+    return std::make_shared<const LiveState>(LiveState{state->song, state->bank, audible});
+  };
+  LiveFeed feed(LiveRenderer::Song(0, state->channels), published());
   std::mt19937 random(19);
   std::uniform_real_distribution<double> gap(0.2, 0.7), within(0.0, 1.0);
   std::vector<int16_t> period(kPeriod);
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
         state->song.tempo = state->song.tempo == 50 ? 70 : 50;
         break;
     }
+    feed.Publish(published());
     while (static_cast<uint64_t>(pulls) * kPeriod <= heardFrom) pull();
     toDevice.push_back(1000 * (PullTime(pulls - 1) - at));
     toEar.push_back(1000 * (static_cast<double>(heardFrom) / 44100 - at));

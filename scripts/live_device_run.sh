@@ -3,11 +3,12 @@
 # Plays the live engine for SECONDS (default 300) through a private sound server's null sink,
 # with BUSY busy loops (default 4) on the cores, records the sink's monitor and checks that the
 # recording holds the stream the engine handed over without a gap.
-# Usage: scripts/live_device_run.sh [SECONDS] [BUSY] [BUILD_DIR]
+# Usage: scripts/live_device_run.sh [SECONDS] [BUSY] [BUILD_DIR] [BUFFER_MS]
 set -euo pipefail
 seconds=${1:-300}
 busy=${2:-4}
 build=$(realpath "${3:-build}")
+buffer=${4:-}
 work=${LIVE_RUN_DIR:-$(mktemp -d)}
 export XDG_RUNTIME_DIR=$work
 chmod 700 "$work"
@@ -29,7 +30,7 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/cap.raw" ] && break; sleep 0.05; done
 for _ in $(seq "$busy"); do (while :; do :; done) & pids+=($!); done
 
-QT_QPA_PLATFORM=offscreen "$build/bench/live_device_run" "$seconds" "$work/handed.raw"
+QT_QPA_PLATFORM=offscreen "$build/bench/live_device_run" "$seconds" "$work/handed.raw" $buffer
 sleep 0.3
 cleanup
 python3 - "$work/handed.raw" "$work/cap.raw" <<'PY'

@@ -83,4 +83,13 @@ std::optional<std::span<const uint8_t>> PreviewPcm(std::span<const uint8_t> file
   }
 }
 
+std::vector<int16_t> PreviewSamples(std::span<const uint8_t> file) {
+  const auto pcm = PreviewPcm(file);
+  if (!pcm) return {};
+  std::vector<int16_t> samples(pcm->size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>((*pcm)[2 * i] | ((*pcm)[2 * i + 1] << 8));
+  return samples;
+}
+
 }  // namespace tonvar

@@ -24,5 +24,7 @@ constexpr uint32_t kPlaceholderDataBytes = 1764000;  // 20 s of sound
 // cut to what is there, and an odd trailing byte is dropped so that the sound stays whole
 // samples.
 std::optional<std::span<const uint8_t>> PreviewPcm(std::span<const uint8_t> file);
+// The 16-bit samples of a preview file's sound; none when the file is no preview.
+std::vector<int16_t> PreviewSamples(std::span<const uint8_t> file);
 
 }  // namespace tonvar

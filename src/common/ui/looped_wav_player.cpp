@@ -23,12 +23,10 @@ namespace {
 // for more than a tenth of a second, and an empty buffer is a gap in the sound. A stop or a
 // new start is still heard at once, since the old stream is dropped, not played out.
 constexpr qsizetype kBufferBytes = 26460;
-// 150 ms for a stream rendered as it plays: what an edit waits for beyond the row already
-// rendered. The sink tops it up every 20 ms from the event loop: 60 ms ran dry on an idle
-// machine, 100 ms within 20 s beside 4 busy loops on two cores; 150 ms held for 20 s there but
-// not for 5 minutes (scripts/live_device_run.sh).
-constexpr qsizetype kLiveBufferBytes = 13230;
-constexpr qint64 kBytesPerSecond = 2 * 44100;
+// For a stream rendered as it plays: what an edit waits for beyond the row already rendered.
+// Fed from a thread of its own, MS ms held for 5 minutes beside 4 busy loops on two cores
+// (scripts/live_device_run.sh).
+constexpr std::chrono::milliseconds kLiveBuffer{40};
 
 QByteArray ReadPcm(const QString& path) {
   QFile file(path);
@@ -42,6 +40,18 @@ QByteArray ReadPcm(const QString& path) {
   bytes.truncate(offset + static_cast<qsizetype>(pcm->size()));
   bytes.remove(0, offset);
   return bytes;
+}
+
+// The preview's format, when the default output takes it.
+std::optional<QAudioFormat> PreviewFormat() {
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (device.isNull()) return std::nullopt;
+  QAudioFormat format;
+  format.setSampleRate(44100);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  if (!device.isFormatSupported(format)) return std::nullopt;
+  return format;
 }
 
 }  // namespace
@@ -65,20 +75,7 @@ qint64 LoopingSound::readData(char* data, qint64 maxSize) {
   return done;
 }
 
-qint64 PulledSound::bytesAvailable() const {
-  return std::numeric_limits<int>::max() + QIODevice::bytesAvailable();
-}
-
-qint64 PulledSound::readData(char* data, qint64 maxSize) {
-  const auto samples = static_cast<size_t>(maxSize / 2);
-  // The device's buffer is 16-bit aligned; the samples are copied in case its is not.
-  std::vector<int16_t> pcm(samples);
-  source_.Pull(pcm);
-  std::memcpy(data, pcm.data(), 2 * samples);
-  return static_cast<qint64>(2 * samples);
-}
-
-LoopedWavPlayer::LoopedWavPlayer(QObject* parent) : QObject(parent) {}
+LoopedWavPlayer::LoopedWavPlayer(QObject* parent) : QObject(parent), liveBuffer_(kLiveBuffer) {}
 
 LoopedWavPlayer::~LoopedWavPlayer() {
   TearDown();
@@ -90,30 +87,28 @@ void LoopedWavPlayer::Start(const QString& path) {
   noOutput_ = false;
   QByteArray pcm = ReadPcm(path);
   if (pcm.isEmpty()) return;
-  live_ = false;
   Play(std::make_unique<LoopingSound>(std::move(pcm), this), kBufferBytes, request);
 }
 
 void LoopedWavPlayer::StartLive(const QString&, PcmSource& source) {
-  const uint64_t request = ++requests_;
+  ++requests_;
   TearDown();
+  noOutput_ = true;
+  const std::optional<QAudioFormat> format = PreviewFormat();
+  if (!format) return;
+  auto stream = std::make_unique<StreamOutput>(QMediaDevices::defaultAudioOutput(), *format, source,
+                                               liveBuffer_);
+  if (!stream->Opened()) return;
   noOutput_ = false;
-  live_ = true;
-  Play(std::make_unique<PulledSound>(source, this), kLiveBufferBytes, request);
+  stream_ = std::move(stream);
 }
 
 bool LoopedWavPlayer::Play(std::unique_ptr<QIODevice> sound, qsizetype bufferBytes,
                            uint64_t request) {
   noOutput_ = true;
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return false;
-  QAudioFormat format;
-  format.setSampleRate(44100);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  if (!device.isFormatSupported(format)) return false;
-
-  auto sink = std::make_unique<QAudioSink>(device, format, this);
+  const std::optional<QAudioFormat> format = PreviewFormat();
+  if (!format) return false;
+  auto sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), *format, this);
   sink->setBufferSize(bufferBytes);
   sound->open(QIODevice::ReadOnly);
   sink->start(sound.get());
@@ -136,6 +131,7 @@ void LoopedWavPlayer::TearDown() {
   // that stops this player again: both are taken out first, so that call finds nothing.
   std::unique_ptr<QIODevice> sound(std::exchange(sound_, nullptr));
   std::unique_ptr<QAudioSink> sink(std::exchange(sink_, nullptr));
+  stream_.reset();
   if (!sink) return;
   sink->reset();
   sink->stop();
@@ -143,10 +139,13 @@ void LoopedWavPlayer::TearDown() {
 
 // The time the sink reports as processed: the position the window shows as heard.
 std::optional<qint64> LoopedWavPlayer::PlayedUSecs() const {
+  if (stream_) return stream_->PlayedUSecs();
   if (!sink_) return std::nullopt;
-  if (!live_) return sink_->processedUSecs();
-  const qint64 queued = sink_->bufferSize() - sink_->bytesFree();
-  return std::max<qint64>(0, sink_->processedUSecs() - queued * 1'000'000 / kBytesPerSecond);
+  return sink_->processedUSecs();
+}
+
+int LoopedWavPlayer::Underruns() const {
+  return stream_ ? stream_->Underruns() : 0;
 }
 
 }  // namespace tonvar::ui

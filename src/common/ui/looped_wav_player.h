@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "common/ui/preview_player.h"
+#include "common/ui/stream_output.h"
 
 class QAudioSink;
 
@@ -31,35 +33,23 @@ class LoopingSound : public QIODevice {
   qsizetype position_ = 0;
 };
 
-// The sound a source renders while the device asks for it.
-class PulledSound : public QIODevice {
- public:
-  PulledSound(PcmSource& source, QObject* parent) : QIODevice(parent), source_(source) {}
-
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override;
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override;
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  PcmSource& source_;
-};
-
 class LoopedWavPlayer final : public QObject, public PreviewPlayer {
  public:
   explicit LoopedWavPlayer(QObject* parent = nullptr);
   ~LoopedWavPlayer() override;
 
   void Start(const QString& path) override;
-  // The source is rendered on the thread of this player: the sound server's sink pulls from a
-  // timer of its own object, made here. Its buffer is kept short, so that an edit is soon heard.
+  // The source is pulled on a thread of the player's own (see StreamOutput), into a short
+  // buffer, so that an edit is soon heard.
   void StartLive(const QString& path, PcmSource& source) override;
+  // The live buffer's length; for measuring what the device needs.
+  void SetLiveBuffer(std::chrono::milliseconds buffer) { liveBuffer_ = buffer; }
+  // How often the live sound ran dry since it started.
+  int Underruns() const;
   void Stop() override;
   std::optional<qint64> PlayedUSecs() const override;
   // True while a sound is handed to the sound server.
-  bool IsPlaying() const { return sink_ != nullptr; }
+  bool IsPlaying() const { return sink_ != nullptr || stream_ != nullptr; }
   bool NoSoundOutput() const override { return noOutput_; }
 
  private:
@@ -70,7 +60,8 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   bool noOutput_ = false;
   QAudioSink* sink_ = nullptr;
   QIODevice* sound_ = nullptr;
-  bool live_ = false;
+  std::unique_ptr<StreamOutput> stream_;
+  std::chrono::milliseconds liveBuffer_;
   // Counts the calls of Start and Stop: tearing a sink down lets pending events through, and
   // a start must know whether one of them stopped or started the player meanwhile.
   uint64_t requests_ = 0;

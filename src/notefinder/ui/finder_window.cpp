@@ -11,11 +11,13 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "common/file_access.h"
 #include "common/text_convert.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/memo_lines.h"
 #include "notefinder/ui/spectrum_view.h"
+#include "pulse/preview_wav.h"
 #include "pulse/wav_preview_writer.h"
 
 namespace tonvar::notefinder {
@@ -264,10 +266,18 @@ void FinderWindow::ShowSpectrumOf(int entry) {
   notefinder::DrawSpectrum(spectrumView->Image(), *db_, entry, MarkerX);
 }
 
+// Far above the longest loop's file (a few hundred kilobytes).
+constexpr size_t kAuditionFileLimit = size_t{64} << 20;
+
 // Without sound the loop is still written; that is said once, without a box.
 void FinderWindow::OnSpectrumPressed() {
   WriteAuditionWav(AuditionBits);
-  player_.Start(QString::fromLatin1(kPreviewFileName));
+  // The file is kept for what reads it; the sound is its loop, fed as the tracker's live sound.
+  // The player lets go of the loop it played before it takes the next.
+  auto next = std::make_unique<LoopedPcm>(
+      PreviewSamples(ReadFileBytes(kPreviewFileName, kAuditionFileLimit)));
+  player_.StartLive(QString::fromLatin1(kPreviewFileName), *next);
+  audition_ = std::move(next);
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
   Notify(QStringLiteral("No sound output could be opened; the loop is written to %1.")
              .arg(QString::fromStdString(FileAndFolder(kPreviewFileName))));
@@ -275,6 +285,7 @@ void FinderWindow::OnSpectrumPressed() {
 
 void FinderWindow::OnSpectrumReleased() {
   player_.Stop();
+  audition_.reset();
 }
 
 }  // namespace tonvar::notefinder

@@ -18,6 +18,7 @@
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_list_box.h"
 #include "notefinder/ui/frequency_scale.h"
+#include "pulse/looped_pcm.h"
 
 class QLabel;
 class QLineEdit;
@@ -98,6 +99,8 @@ class FinderWindow : public QWidget {
   void OnSpectrumReleased();
 
   ui::PreviewPlayer& player_;
+  // The loop held under the pointer, pulled by the player until it stops.
+  std::unique_ptr<LoopedPcm> audition_;
   std::unique_ptr<AnalysisDatabase> db_;
   std::filesystem::path databaseFolder_ = ".";
   std::string missingHint_;

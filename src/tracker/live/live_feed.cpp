@@ -17,17 +17,53 @@ constexpr uint64_t kRowMemorySamples = 4 * kSampleRate;
 
 }  // namespace
 
-LiveFeed::LiveFeed(LiveRenderer renderer, Now now)
-    : renderer_(std::move(renderer)), now_(std::move(now)) {}
+bool SameSound(const LiveState& a, const LiveState& b) {
+  return a.song.patterns.Bytes() == b.song.patterns.Bytes() &&
+         a.song.orderList == b.song.orderList && a.song.tempo == b.song.tempo &&
+         a.bank.samples == b.bank.samples && a.audible == b.audible && a.jam == b.jam &&
+         a.jamPress == b.jamPress;
+}
+
+LiveFeed::LiveFeed(LiveRenderer renderer, std::shared_ptr<const LiveState> state)
+    : renderer_(std::move(renderer)), state_(std::move(state)) {
+  jamPress_ = state_->jamPress;
+  if (state_->jam) renderer_.Jam(*state_->jam);
+}
+
+void LiveFeed::Publish(std::shared_ptr<const LiveState> state) {
+  const std::lock_guard lock(mutex_);
+  state_ = std::move(state);
+}
+
+std::shared_ptr<const LiveState> LiveFeed::Published() const {
+  const std::lock_guard lock(mutex_);
+  return state_;
+}
+
+// A press starts the jam from the sample's first character; a release ends it.
+void LiveFeed::Follow(const LiveState& state) {
+  if (state.jamPress == jamPress_ && state.jam.has_value() == renderer_.Jamming()) return;
+  jamPress_ = state.jamPress;
+  if (state.jam)
+    renderer_.Jam(*state.jam);
+  else
+    renderer_.EndJam();
+}
 
 bool LiveFeed::RenderRow() {
-  if (ended_) return false;
+  if (Ended()) return false;
+  std::optional<std::string> failure;
   try {
     if (pendingStart_ == pending_.size()) {
       pending_.clear();
       pendingStart_ = 0;
     }
-    const std::optional<LiveRow> row = renderer_.RenderRow(now_(), pending_);
+    // Held for the row: the window may publish a newer state meanwhile.
+    const std::shared_ptr<const LiveState> state = Published();
+    Follow(*state);
+    const std::optional<LiveRow> row =
+        renderer_.RenderRow({state->song, state->bank, state->audible}, pending_);
+    const std::lock_guard lock(mutex_);
     if (!row) {
       ended_ = true;
       return false;
@@ -37,10 +73,12 @@ bool LiveFeed::RenderRow() {
       rows_.pop_front();
     return true;
   } catch (const std::exception& error) {
-    failure_ = error.what();
+    failure = error.what();
   } catch (...) {
-    failure_ = "The live sound stopped on an unknown error.";
+    failure = "The live sound stopped on an unknown error.";
   }
+  const std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
   ended_ = true;
   return false;
 }
@@ -56,10 +94,17 @@ void LiveFeed::Pull(std::span<int16_t> out) noexcept {
     done += n;
   }
   std::fill(out.begin() + static_cast<ptrdiff_t>(done), out.end(), int16_t{0});
+  const std::lock_guard lock(mutex_);
   handed_ += out.size();
 }
 
+uint64_t LiveFeed::Handed() const {
+  const std::lock_guard lock(mutex_);
+  return handed_;
+}
+
 std::optional<LiveRow> LiveFeed::RowAt(uint64_t sample) const {
+  const std::lock_guard lock(mutex_);
   const auto after =
       std::upper_bound(rows_.begin(), rows_.end(), sample,
                        [](uint64_t s, const LiveRow& row) { return s < row.firstSample; });
@@ -67,6 +112,16 @@ std::optional<LiveRow> LiveFeed::RowAt(uint64_t sample) const {
   const LiveRow& row = *std::prev(after);
   if (sample >= row.firstSample + row.samples) return std::nullopt;
   return row;
+}
+
+std::optional<std::string> LiveFeed::Failure() const {
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+bool LiveFeed::Ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
 }
 
 }  // namespace tonvar

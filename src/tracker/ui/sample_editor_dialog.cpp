@@ -121,7 +121,7 @@ std::optional<SmpRec> SampleEditorDialog::AskSample(const SampleBank& bank, int 
   loopEdit->setText(QString::number(sample.Loop));
   bitsEdit->setFocus();
   sample_ = n;
-  auditionBank_ = bank;
+  audition_.bank = bank;
   // Where the form puts it beside the main window at its first place, wherever that is now.
   if (parentWidget()) move(parentWidget()->window()->pos() + kOffsetFromOwner);
   const int result = exec();
@@ -154,14 +154,13 @@ void SampleEditorDialog::OnPlayClicked() {
     return;
   }
   if (beforePlay_) beforePlay_();
-  auditionSong_ = std::make_unique<SongData>();
+  audition_.song = {};
   for (int row = 0; row < kRowsPerPattern; ++row)
-    auditionSong_->patterns.Cell(kAuditionPattern, 0, row) = static_cast<uint8_t>(sample_);
+    audition_.song.patterns.Cell(kAuditionPattern, 0, row) = static_cast<uint8_t>(sample_);
   HearEdit();
-  playing_ = std::make_unique<LiveFeed>(
-      LiveRenderer::Pattern(kAuditionPattern, ChannelSet{}, timing_), [this] {
-        return LiveSong{*auditionSong_, auditionBank_};
-      });
+  playing_ =
+      std::make_unique<LiveFeed>(LiveRenderer::Pattern(kAuditionPattern, ChannelSet{}, timing_),
+                                 std::make_shared<const LiveState>(audition_));
   // No preview file is written for an edit not yet stored.
   player_->StartLive(QString(), *playing_);
   playButton->setText(QStringLiteral("stop"));
@@ -169,11 +168,12 @@ void SampleEditorDialog::OnPlayClicked() {
 
 void SampleEditorDialog::HearEdit() {
   try {
-    auditionBank_.samples[static_cast<size_t>(sample_)] =
+    audition_.bank.samples[static_cast<size_t>(sample_)] =
         CheckSampleEdit(BitsText(), loopEdit->text().toStdString());
   } catch (const Error&) {
-    auditionBank_.samples[static_cast<size_t>(sample_)] = {"0", 0};
+    audition_.bank.samples[static_cast<size_t>(sample_)] = {"0", 0};
   }
+  if (playing_) playing_->Publish(std::make_shared<const LiveState>(audition_));
 }
 
 void SampleEditorDialog::StopPlaying() {

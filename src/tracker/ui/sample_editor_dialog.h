@@ -77,8 +77,8 @@ class SampleEditorDialog : public QDialog {
   std::function<void()> beforePlay_;
   int sample_ = 0;
   // The audition's own song and bank: the window's bank with the edit in place of the sample.
-  std::unique_ptr<SongData> auditionSong_;
-  SampleBank auditionBank_;
+  // What "play" sounds: the sample being edited on every row of the audition pattern.
+  LiveState audition_;
   std::unique_ptr<LiveFeed> playing_;
 };
 

@@ -219,9 +219,11 @@ void TrackerWindow::Handle(const std::function<void()>& action) {
       action();
     } catch (...) {
       UpdateTitle();
+      PublishLive();
       throw;
     }
     UpdateTitle();
+    PublishLive();
   });
 }
 
@@ -535,8 +537,7 @@ void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
     editing_.currentSample = sample;
     MarkCurrentSample();
     document_.NeedBank();
-    live_->Renderer().Jam(document_.Bank()[sample]);
-    jamming_ = true;
+    StartJam(document_.Bank()[sample]);
   } else if (button == Qt::LeftButton) {
     editing_.currentSample = sample;
     MarkCurrentSample();
@@ -556,7 +557,7 @@ void TrackerWindow::OnPalettePressed(Qt::MouseButton button, int x) {
 
 void TrackerWindow::OnPaletteReleased() {
   if (std::exchange(jamming_, false)) {
-    if (live_) live_->Renderer().EndJam();
+    EndJam();
     return;
   }
   paletteHeld_ = false;
@@ -640,6 +641,7 @@ void TrackerWindow::ShowTransport() {
 void TrackerWindow::StopPlayback() {
   transport_ = {};
   jamming_ = false;
+  jam_.reset();
   heldNoteKey_.reset();
   ShowTransport();
   // Stopped before the feed goes: the player pulls from it until then. A sample auditioned
@@ -696,9 +698,7 @@ void TrackerWindow::StartLive(const RenderReport& report, LiveRenderer renderer)
   if (!report.preview) return;
   // The live sound starts from the channels as they stood before the preview's render; the
   // render leaves them where the preview ends, for the next operation.
-  live_ = std::make_unique<LiveFeed>(std::move(renderer), [this] {
-    return LiveSong{document_.Song(), document_.Bank(), mutes_.Audible()};
-  });
+  live_ = std::make_unique<LiveFeed>(std::move(renderer), LiveNow());
   player_.StartLive(QFile::decodeName(report.preview->string().c_str()), *live_);
   orderChangedSincePlay_ = false;
   cursor_->FollowLive(*live_);
@@ -706,6 +706,37 @@ void TrackerWindow::StartLive(const RenderReport& report, LiveRenderer renderer)
   if (!player_.NoSoundOutput() || std::exchange(toldNoSound_, true)) return;
   Notify(QStringLiteral("No sound output could be opened; the preview is written to %1.")
              .arg(QString::fromStdString(FileAndFolder(*report.preview))));
+}
+
+std::shared_ptr<const LiveState> TrackerWindow::LiveNow() const {
+  auto now = std::make_shared<LiveState>();
+  now->song = document_.Song();
+  now->bank = document_.Bank();
+  now->audible = mutes_.Audible();
+  now->jam = jam_;
+  now->jamPress = jamPress_;
+  return now;
+}
+
+// After every action: the sound's thread renders its next row from the newest copy. Actions
+// that change nothing it hears publish nothing.
+void TrackerWindow::PublishLive() {
+  if (!live_) return;
+  std::shared_ptr<const LiveState> now = LiveNow();
+  if (!SameSound(*now, *live_->Published())) live_->Publish(std::move(now));
+}
+
+// The sample joins the live sound as a fifth voice, from its first character, until EndJam.
+void TrackerWindow::StartJam(const SmpRec& sample) {
+  jam_ = sample;
+  ++jamPress_;
+  jamming_ = true;
+  PublishLive();
+}
+
+void TrackerWindow::EndJam() {
+  jam_.reset();
+  PublishLive();
 }
 
 void TrackerWindow::WatchLive() {

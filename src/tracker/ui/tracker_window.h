@@ -208,6 +208,10 @@ class TrackerWindow : public QWidget {
   void StartPreview(const RenderReport& report);
   // Plays the operation whose preview report names live, rendered as the song is edited.
   void StartLive(const RenderReport& report, LiveRenderer renderer);
+  std::shared_ptr<const LiveState> LiveNow() const;
+  void PublishLive();
+  void StartJam(const SmpRec& sample);
+  void EndJam();
   // A live sound that ended (an error, or a song left without its start entry) stops the
   // transport, and its error is reported.
   void WatchLive();
@@ -313,6 +317,9 @@ class TrackerWindow : public QWidget {
   // The sound of the transport while it plays; the player pulls from it.
   std::unique_ptr<LiveFeed> live_;
   QTimer* liveWatch_ = nullptr;
+  // The sample held over the live sound and the count of presses, as the sound reads them.
+  std::optional<SmpRec> jam_;
+  uint64_t jamPress_ = 0;
   bool jamming_ = false;  // a palette press or a note key over the live sound, until its release
   std::optional<int> heldNoteKey_;  // the note key whose release ends the jam
   int tuningCents_ = 0;

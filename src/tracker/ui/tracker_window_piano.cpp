@@ -84,8 +84,7 @@ void TrackerWindow::EnterNote(int key, int code) {
   document_.WriteCell(place, *choice.sample, {place.pattern, next});
   PlaceCursor(next);
   if (live_) {
-    live_->Renderer().Jam(document_.Bank()[*choice.sample]);
-    jamming_ = true;
+    StartJam(document_.Bank()[*choice.sample]);
     heldNoteKey_ = code;
   }
 }
@@ -95,7 +94,7 @@ void TrackerWindow::EnterNote(int key, int code) {
 bool TrackerWindow::NoteKeyReleased(const QKeyEvent& key) {
   if (key.isAutoRepeat() || !heldNoteKey_ || key.key() != *heldNoteKey_) return false;
   heldNoteKey_.reset();
-  if (std::exchange(jamming_, false) && live_) live_->Renderer().EndJam();
+  if (std::exchange(jamming_, false)) EndJam();
   return true;
 }
 

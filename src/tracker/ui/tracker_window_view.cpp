@@ -52,13 +52,13 @@ void TrackerWindow::CreateViewControls() {
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     connect(label, &PressLabel::Pressed, this, [this, channel](Qt::MouseButton button) {
-      ui::RunHandler([&] { OnChannelLabelPressed(channel, button); });
+      Handle([&] { OnChannelLabelPressed(channel, button); });
     });
     for (auto [modifier, button] :
          {std::pair{Qt::CTRL, Qt::LeftButton}, {Qt::ALT, Qt::RightButton}})
       connect(new QShortcut(QKeySequence(modifier | (Qt::Key_1 + channel - 1)), this),
               &QShortcut::activated, this, [this, channel, button = button] {
-                ui::RunHandler([&] { OnChannelLabelPressed(channel, button); });
+                Handle([&] { OnChannelLabelPressed(channel, button); });
               });
     channelLabels[static_cast<size_t>(channel - 1)] = label;
   }

@@ -45,9 +45,17 @@ class FakePlayer : public ui::PreviewPlayer {
   bool noOutput = false;
   bool NoSoundOutput() const override { return noOutput; }
 
+  // The first samples of the live sound, as the device would take them.
+  std::vector<int16_t> handed;
+
   void Start(const QString& path) override {
     calls.push_back("start " + path.toStdString());
     startedFile = ReadBytes(path.toStdString());
+  }
+  void StartLive(const QString& path, PcmSource& source) override {
+    Start(path);
+    handed.assign(1000, 0);
+    source.Pull(handed);
   }
   void Stop() override { calls.push_back("stop"); }
 };
@@ -629,6 +637,11 @@ class FinderWindowTest : public QObject {
     QVERIFY2(
         w.player.startedFile == expected,
         FirstDifference(w.player.startedFile.value_or(std::vector<uint8_t>{}), expected).c_str());
+    // The sound is the file's, over and over; an empty loop is silence.
+    const std::vector<int16_t> loop = PreviewSamples(expected);
+    QCOMPARE(w.player.handed.size(), size_t{1000});
+    for (size_t i = 0; i < w.player.handed.size(); ++i)
+      QCOMPARE(w.player.handed[i], loop.empty() ? int16_t{0} : loop[i % loop.size()]);
     QTest::mouseRelease(w.form.spectrumView, Qt::LeftButton, {}, at);
     QCOMPARE(Lines(w.player.calls), QStringList({QString("start ") + kPreviewFileName, "stop"}));
     if (bits == "0110") QCOMPARE(expected.size(), size_t{44 + 248});

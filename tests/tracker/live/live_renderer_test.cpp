@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pulse/preview_wav.h"
@@ -291,9 +293,10 @@ TEST(LiveRenderer, AJamIsMixedInWhileHeldAndGoneAfter) {
 TEST(LiveFeed, HandsTheDeviceRowsAsItAsksAndEndsOnAnError) {
   auto state = DemoState();
   state->song.orderList = {0, 1};
-  LiveFeed feed(LiveRenderer::Song(0, state->channels), [&] {
-    return LiveSong{state->song, state->bank};
-  });
+  const auto published = [&] {
+    return std::make_shared<const LiveState>(LiveState{state->song, state->bank});
+  };
+  LiveFeed feed(LiveRenderer::Song(0, state->channels), published());
   std::vector<int16_t> chunk(441);
   std::vector<int16_t> heard;
   for (int i = 0; i < 100; ++i) {
@@ -313,11 +316,75 @@ TEST(LiveFeed, HandsTheDeviceRowsAsItAsksAndEndsOnAnError) {
 
   // An entry naming a pattern past the store ends the sound with the renderer's message.
   state->song.orderList = {0, 1, 200};
+  feed.Publish(published());
   while (!feed.Ended()) feed.Pull(chunk);
   ASSERT_TRUE(feed.Failure().has_value());
   EXPECT_EQ(*feed.Failure(), RangeError().what());
   feed.Pull(chunk);
   EXPECT_EQ(std::count(chunk.begin(), chunk.end(), 0), 441);
+}
+
+// The device pulls on its own thread while the window publishes: each row is rendered from one
+// published state, whole (all 1s or all 0s here), and a published press and release of a jam
+// are heard from the next row. Run under ThreadSanitizer by the CI.
+TEST(LiveFeed, TakesEachRowWholeFromOneStatePublishedOnAnotherThread) {
+  auto ones = std::make_shared<LiveState>();
+  for (SmpRec& s : ones->bank.samples) s = {"0", 0};
+  ones->bank[1] = {"1", 0};
+  ones->song.tempo = 0;
+  for (int row = 0; row < kRowsPerPattern; ++row) ones->song.patterns.Cell(0, 0, row) = 1;
+  auto zeros = std::make_shared<LiveState>(*ones);
+  zeros->audible = 0;
+  LiveFeed feed(LiveRenderer::Pattern(0, ChannelSet{}), ones);
+
+  // Two seconds: the feed remembers the rows of the last four.
+  std::vector<int16_t> heard;
+  std::atomic<bool> done = false;
+  std::thread device([&] {
+    std::vector<int16_t> chunk(64);
+    while (heard.size() < 2 * 44100) {
+      feed.Pull(chunk);
+      heard.insert(heard.end(), chunk.begin(), chunk.end());
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) feed.Publish(i % 2 ? ones : zeros);
+  device.join();
+
+  int rows = 0;
+  uint64_t at = 0;
+  while (const auto row = feed.RowAt(at)) {
+    if (row->firstSample + row->samples > heard.size()) break;
+    const std::string bits = BitsOf(heard, *row);
+    EXPECT_TRUE(bits.find('0') == std::string::npos || bits.find('1') == std::string::npos)
+        << "row " << rows << ": " << bits;
+    at = row->firstSample + row->samples;
+    ++rows;
+  }
+  EXPECT_GT(rows, 100);
+
+  // A jam is a published press: silence muted under it plays the held sample's 1s.
+  LiveFeed jam(LiveRenderer::Pattern(0, ChannelSet{}), zeros);
+  auto pressed = std::make_shared<LiveState>(*zeros);
+  pressed->jam = ones->bank[1];
+  pressed->jamPress = 1;
+  auto released = std::make_shared<LiveState>(*pressed);
+  released->jam.reset();
+  std::vector<int16_t> pcm;
+  std::vector<int16_t> chunk(1);
+  std::string heardRows;
+  for (const auto& state : {zeros, pressed, pressed, released}) {
+    jam.Publish(state);
+    const uint64_t from = jam.Handed();
+    do {
+      jam.Pull(chunk);
+      pcm.push_back(chunk[0]);
+    } while (jam.RowAt(from) &&
+             jam.RowAt(from)->firstSample + jam.RowAt(from)->samples > jam.Handed());
+    const std::string bits = BitsOf(pcm, *jam.RowAt(from));
+    heardRows += bits.find('1') == std::string::npos ? '-' : 'J';
+  }
+  EXPECT_EQ(heardRows, "-JJ-");
 }
 
 }  // namespace
