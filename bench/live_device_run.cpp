@@ -7,7 +7,7 @@
 // written to a raw file that a recording of the output can be compared with.
 // scripts/live_device_run.sh runs it against a private sound server with a null sink.
 //
-// Usage: live_device_run SECONDS HANDED.raw [BUFFER_MS]
+// Usage: live_device_run SECONDS HANDED.raw [BUFFER_MS [normal]]
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/ui/looped_wav_player.h"
@@ -62,7 +63,7 @@ std::unique_ptr<TrackerState> BusySong() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: live_device_run SECONDS HANDED.raw [BUFFER_MS]\n");
+    std::fprintf(stderr, "usage: live_device_run SECONDS HANDED.raw [BUFFER_MS [normal]]\n");
     return 2;
   }
   const double seconds = std::atof(argv[1]);
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
   };
   LiveFeed feed(LiveRenderer::Pattern(0, state->channels), published());
   RecordingSource source(feed);
+  // Grown in the sound's thread, a long recording would copy megabytes there.
+  source.handed.reserve(static_cast<size_t>((seconds + 10) * 44100));
   ui::LoopedWavPlayer player;
   if (argc > 3) player.SetLiveBuffer(std::chrono::milliseconds(std::atoi(argv[3])));
+  // As a user whose limits grant no real-time priority.
+  if (argc > 4 && std::string(argv[4]) == "normal") player.SetLiveRealtime(false);
   player.StartLive("Kobsnd.wav", source);
   if (player.NoSoundOutput()) {
     std::fprintf(stderr, "no sound output\n");
@@ -105,16 +110,13 @@ int main(int argc, char** argv) {
   });
   edits.start(100);
   app.exec();
-  const int underruns = player.Underruns();
   player.Stop();
   std::ofstream(argv[2], std::ios::binary)
       .write(reinterpret_cast<const char*>(source.handed.data()),
              static_cast<std::streamsize>(2 * source.handed.size()));
-  std::printf(
-      "handed %zu samples (%.2f s) in %.2f s; pulls on the window's thread: %d; the device ran "
-      "dry %d times\n",
-      source.handed.size(), static_cast<double>(source.handed.size()) / 44100, seconds,
-      source.windowThreadPulls, underruns);
+  std::printf("handed %zu samples (%.2f s) in %.2f s; pulls on the window's thread: %d\n",
+              source.handed.size(), static_cast<double>(source.handed.size()) / 44100, seconds,
+              source.windowThreadPulls);
   std::printf(
       "reported play position against the wall clock: up to %.1f ms ahead, %.1f ms "
       "behind\n",

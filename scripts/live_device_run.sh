@@ -3,12 +3,14 @@
 # Plays the live engine for SECONDS (default 300) through a private sound server's null sink,
 # with BUSY busy loops (default 4) on the cores, records the sink's monitor and checks that the
 # recording holds the stream the engine handed over without a gap.
-# Usage: scripts/live_device_run.sh [SECONDS] [BUSY] [BUILD_DIR] [BUFFER_MS]
+# Usage: scripts/live_device_run.sh [SECONDS] [BUSY] [BUILD_DIR] [BUFFER_MS] [normal]
+# ("normal": the sound thread without real-time priority, as for a user whose limits grant none)
 set -euo pipefail
 seconds=${1:-300}
 busy=${2:-4}
 build=$(realpath "${3:-build}")
-buffer=${4:-}
+buffer=${4:-30}
+priority=${5:-}
 work=${LIVE_RUN_DIR:-$(mktemp -d)}
 export XDG_RUNTIME_DIR=$work
 chmod 700 "$work"
@@ -16,8 +18,9 @@ pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no --high-priority=no \
-  --log-target=file:"$work/pa.log" -L module-native-protocol-unix \
+# The server runs at real-time priority, as a desktop's sound server does.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=yes --high-priority=yes \
+  --log-target=file:"$work/pa.log" --log-level=debug --log-time=yes -L module-native-protocol-unix \
   -L "module-null-sink sink_name=cap rate=44100 channels=1" &
 pids+=($!)
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
@@ -30,9 +33,11 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/cap.raw" ] && break; sleep 0.05; done
 for _ in $(seq "$busy"); do (while :; do :; done) & pids+=($!); done
 
-QT_QPA_PLATFORM=offscreen "$build/bench/live_device_run" "$seconds" "$work/handed.raw" $buffer
+QT_QPA_PLATFORM=offscreen "$build/bench/live_device_run" "$seconds" "$work/handed.raw" $buffer $priority
 sleep 0.3
 cleanup
+# The server's own count: each time it found a stream without the sound it needed.
+echo "the server found the tracker's stream empty $(grep -c "Implicit underrun of 'QtmPulseStream" "$work/pa.log" || true) times"
 python3 - "$work/handed.raw" "$work/cap.raw" <<'PY'
 import sys
 handed = open(sys.argv[1], 'rb').read()

@@ -28,6 +28,15 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+echo "== the live engine's threads under ThreadSanitizer"
+# The sound's thread renders while the window publishes: the live tests run both at once.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DTONVAR_BUILD_UI=OFF \
+  -DTONVAR_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target live_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/tracker/live/live_test
+
 echo "== libFuzzer harnesses"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTONVAR_FUZZ=ON -DTONVAR_BUILD_UI=OFF \

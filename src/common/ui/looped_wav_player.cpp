@@ -26,7 +26,7 @@ constexpr qsizetype kBufferBytes = 26460;
 // For a stream rendered as it plays: what an edit waits for beyond the row already rendered.
 // Fed from a thread of its own, MS ms held for 5 minutes beside 4 busy loops on two cores
 // (scripts/live_device_run.sh).
-constexpr std::chrono::milliseconds kLiveBuffer{40};
+constexpr std::chrono::milliseconds kLiveBuffer{30};
 
 QByteArray ReadPcm(const QString& path) {
   QFile file(path);
@@ -97,7 +97,7 @@ void LoopedWavPlayer::StartLive(const QString&, PcmSource& source) {
   const std::optional<QAudioFormat> format = PreviewFormat();
   if (!format) return;
   auto stream = std::make_unique<StreamOutput>(QMediaDevices::defaultAudioOutput(), *format, source,
-                                               liveBuffer_);
+                                               liveBuffer_, liveRealtime_);
   if (!stream->Opened()) return;
   noOutput_ = false;
   stream_ = std::move(stream);
@@ -142,10 +142,6 @@ std::optional<qint64> LoopedWavPlayer::PlayedUSecs() const {
   if (stream_) return stream_->PlayedUSecs();
   if (!sink_) return std::nullopt;
   return sink_->processedUSecs();
-}
-
-int LoopedWavPlayer::Underruns() const {
-  return stream_ ? stream_->Underruns() : 0;
 }
 
 }  // namespace tonvar::ui

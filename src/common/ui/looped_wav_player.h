@@ -44,8 +44,8 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   void StartLive(const QString& path, PcmSource& source) override;
   // The live buffer's length; for measuring what the device needs.
   void SetLiveBuffer(std::chrono::milliseconds buffer) { liveBuffer_ = buffer; }
-  // How often the live sound ran dry since it started.
-  int Underruns() const;
+  // Whether the live sound's thread asks for real-time priority (it does unless told not to).
+  void SetLiveRealtime(bool realtime) { liveRealtime_ = realtime; }
   void Stop() override;
   std::optional<qint64> PlayedUSecs() const override;
   // True while a sound is handed to the sound server.
@@ -62,6 +62,7 @@ class LoopedWavPlayer final : public QObject, public PreviewPlayer {
   QIODevice* sound_ = nullptr;
   std::unique_ptr<StreamOutput> stream_;
   std::chrono::milliseconds liveBuffer_;
+  bool liveRealtime_ = true;
   // Counts the calls of Start and Stop: tearing a sink down lets pending events through, and
   // a start must know whether one of them stopped or started the player meanwhile.
   uint64_t requests_ = 0;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/stream_output.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <QAudioSink>
 #include <QIODevice>
 #include <QObject>
 #include <QTimer>
+
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,29 +21,38 @@ constexpr int kSampleRate = 44100;
 // Tops the buffer up well within its length, so a late tick still finds sound queued.
 constexpr std::chrono::milliseconds kTopUpInterval{4};
 
+// A thread at the normal priority can wait 20 ms and more for a core beside busy programs,
+// most of a short buffer. Real-time priority is what audio programs ask for; a user whose
+// limits allow it (the audio group's, usually) gets it, anyone else plays on as before.
+void AskForRealtime() {
+  sched_param param{};
+  param.sched_priority = std::max(sched_get_priority_min(SCHED_FIFO), 10);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 }  // namespace
 
 // Lives on the output's thread: owns the sink and tops it up from a short timer.
 class StreamPump : public QObject {
  public:
-  StreamPump(PcmSource& source, std::chrono::milliseconds buffer)
-      : source_(source), buffer_(buffer) {}
+  StreamPump(PcmSource& source, std::chrono::milliseconds buffer, bool realtime)
+      : source_(source), buffer_(buffer), realtime_(realtime) {}
 
   bool Begin(const QAudioDevice& device, const QAudioFormat& format);
   void End();
   qint64 PlayedUSecs() const;
-  int Underruns() const { return underruns_; }
 
  private:
   void TopUp();
 
   PcmSource& source_;
   std::chrono::milliseconds buffer_;
+  bool realtime_;
   std::unique_ptr<QAudioSink> sink_;
   QIODevice* io_ = nullptr;  // the sink's
   QTimer* timer_ = nullptr;
   std::vector<int16_t> chunk_;
-  std::atomic<int> underruns_ = 0;
+  std::vector<int16_t> unsent_;  // pulled, not yet taken by the sink
 
   using Clock = std::chrono::steady_clock;
   mutable std::mutex mutex_;
@@ -51,11 +62,11 @@ class StreamPump : public QObject {
 };
 
 StreamOutput::StreamOutput(const QAudioDevice& device, const QAudioFormat& format,
-                           PcmSource& source, std::chrono::milliseconds buffer) {
+                           PcmSource& source, std::chrono::milliseconds buffer, bool realtime) {
   thread_.setObjectName(QStringLiteral("sound"));
-  pump_ = new StreamPump(source, buffer);
+  pump_ = new StreamPump(source, buffer, realtime);
   pump_->moveToThread(&thread_);
-  thread_.start(QThread::TimeCriticalPriority);
+  thread_.start();
   QMetaObject::invokeMethod(
       pump_, [&] { opened_ = pump_->Begin(device, format); }, Qt::BlockingQueuedConnection);
 }
@@ -72,17 +83,11 @@ qint64 StreamOutput::PlayedUSecs() const {
   return pump_->PlayedUSecs();
 }
 
-int StreamOutput::Underruns() const {
-  return pump_->Underruns();
-}
-
 bool StreamPump::Begin(const QAudioDevice& device, const QAudioFormat& format) {
+  if (realtime_) AskForRealtime();
   sink_ = std::make_unique<QAudioSink>(device, format);
   sink_->setBufferSize(format.bytesForDuration(
       std::chrono::duration_cast<std::chrono::microseconds>(buffer_).count()));
-  connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-    if (state == QAudio::IdleState && sink_->error() == QAudio::UnderrunError) ++underruns_;
-  });
   io_ = sink_->start();
   if (!io_ || sink_->error() != QAudio::NoError) {
     End();
@@ -110,15 +115,23 @@ void StreamPump::End() {
 }
 
 void StreamPump::TopUp() {
+  // What the sink did not take last time goes first: pulled samples are never dropped.
   const qsizetype free = sink_->bytesFree() / 2;
-  if (free > 0) {
-    chunk_.resize(static_cast<size_t>(free));
+  const size_t fresh = static_cast<size_t>(std::max<qsizetype>(0, free)) -
+                       std::min(unsent_.size(), static_cast<size_t>(std::max<qsizetype>(0, free)));
+  if (fresh > 0) {
+    chunk_.resize(fresh);
     source_.Pull(chunk_);
-    io_->write(reinterpret_cast<const char*>(chunk_.data()), 2 * free);
+    unsent_.insert(unsent_.end(), chunk_.begin(), chunk_.end());
   }
+  const qint64 written = unsent_.empty() ? 0
+                                         : io_->write(reinterpret_cast<const char*>(unsent_.data()),
+                                                      static_cast<qint64>(2 * unsent_.size()));
+  const size_t sent = written > 0 ? static_cast<size_t>(written / 2) : 0;
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<ptrdiff_t>(sent));
   const qsizetype queued = (sink_->bufferSize() - sink_->bytesFree()) / 2;
   const std::lock_guard lock(mutex_);
-  handed_ += free;
+  handed_ += static_cast<int64_t>(sent);
   played_ = std::max<int64_t>(played_, handed_ - queued);
   playedAt_ = Clock::now();
 }

@@ -17,9 +17,10 @@ class StreamPump;
 
 class StreamOutput {
  public:
-  // Starts the thread and the sink; Opened() says whether the device took the stream.
+  // Starts the thread and the sink; Opened() says whether the device took the stream. The
+  // thread asks for real-time priority when realtime is set (see AskForRealtime).
   StreamOutput(const QAudioDevice& device, const QAudioFormat& format, PcmSource& source,
-               std::chrono::milliseconds buffer);
+               std::chrono::milliseconds buffer, bool realtime = true);
   // Stops the sink and the thread: the source is not pulled any more once this returns.
   ~StreamOutput();
 
@@ -27,8 +28,6 @@ class StreamOutput {
   // How much of the stream the device has played, in microseconds: the samples handed less
   // what the server still holds, carried on by the clock between two top-ups.
   qint64 PlayedUSecs() const;
-  // How often the device ran out of sound.
-  int Underruns() const;
 
  private:
   QThread thread_;

@@ -1,0 +1,133 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The live engine as a musician hears it: the tracker under a real X server (Xvfb) plays a
+# song through a private sound server's null sink while xdotool paints a channel, mutes it and
+# moves the tempo bar, and the sink's monitor is recorded. Reports, for each of the three
+# edits, the time from the edit to its first sample in the recording.
+#
+# The song: channel 3 plays 1 bits on even rows and 0 bits on odd ones, so the recording
+# alternates one row of long pulses with one of short. Painting channel 1 with the sample of
+# 1 bits turns every row over (one run of two rows shows where), muting it turns them back,
+# and a faster or slower tempo changes the length of the runs.
+#
+# The edit's place in the recording is the recording's length at the moment of the edit. The
+# recorder writes what the sink played some 20 ms before, so the figures are upper bounds.
+# Usage: scripts/live_recording.sh [BUILD_DIR]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+work=$(mktemp -d)
+chmod 700 "$work"
+export XDG_RUNTIME_DIR=$work HOME=$work
+unset PULSE_SINK
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no --high-priority=no \
+  --log-target=file:"$work/pa.log" -L module-native-protocol-unix \
+  -L "module-null-sink sink_name=cap rate=44100 channels=1" &
+pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink cap
+pacat --format=s16le --rate=44100 --channels=1 --latency-msec=20 /dev/zero &
+pids+=($!)
+parec -d cap.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 >"$work/cap.raw" &
+pids+=($!)
+
+# The bank: sample 0 silence, sample 1 all 1 bits. The module: tempo 50, the order list [0].
+mkdir "$work/song"
+python3 - "$work/song" <<'PY'
+import struct, sys
+folder = sys.argv[1]
+with open(folder + "/samples", "w") as bank:
+    bank.write("0,0\r\n1,0\r\n" + "0,0\r\n" * 46)
+patterns = bytearray(101 * 5 * 64)
+for row in range(0, 64, 2):
+    patterns[2 * 64 + row] = 1  # pattern 0, channel 3
+order = bytearray(501)
+order[0], order[1] = 0, 255
+with open(folder + "/live.tnv", "wb") as module:
+    module.write(struct.pack("<i", 50) + patterns + order)
+PY
+cd "$work/song"
+"$build/src/tracker/ui/tracker" live.tnv >"$work/tracker.log" 2>&1 &
+pids+=($!)
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name "Tonvar Tracker" 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the tracker's window did not appear" >&2; exit 1; }
+sleep 1
+xdotool windowmove "$window" 0 0 windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
+read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+recorded() { echo $(($(stat -c %s "$work/cap.raw") / 2)); }
+
+click 181 53  # sample 1 in the palette: the brush
+sleep 0.5
+xdotool key space
+sleep 2
+paint=$(recorded)
+# A drag over the whole strip of channel 1 paints all of its 64 cells.
+xdotool mousemove $((wx + 21)) $((wy + 77)) mousedown 1 mousemove $((wx + 651)) $((wy + 77)) mouseup 1
+sleep 2
+mute=$(recorded)
+xdotool key ctrl+1
+sleep 2
+tempo=$(recorded)
+click 650 30  # the tempo bar's groove right of the handle: a page up, tempo 50 to 60
+sleep 2
+xdotool key space
+sleep 0.5
+cleanup
+python3 - "$work/cap.raw" "$paint" "$mute" "$tempo" <<'PY'
+import array, sys
+pcm = array.array("h", open(sys.argv[1], "rb").read())
+paint, mute, tempo = (int(a) for a in sys.argv[2:5])
+# Pulses: a stretch of silence and one of sound; 21 samples a 0 bit, 41 a 1 bit.
+runs = []  # [first sample, samples, bit]
+i, n = 0, len(pcm)
+while i < n and pcm[i] == 0:
+    i += 1
+while i < n:
+    start = i
+    while i < n and pcm[i] == 0:
+        i += 1
+    while i < n and pcm[i] != 0:
+        i += 1
+    bit = 1 if i - start > 31 else 0
+    if runs and runs[-1][2] == bit:
+        runs[-1][1] += i - start
+    else:
+        runs.append([start, i - start, bit])
+def row(tempo):
+    return ((tempo / 100) * 4 + 1) / 64 * 44100
+def first_long_run(after, rows):
+    for start, length, bit in runs:
+        if start >= after and abs(length - rows) < 82:
+            return start, length
+    return None
+failed = False
+def report(name, at, changed):
+    global failed
+    if changed is None:
+        print(f"{name}: not heard")
+        failed = True
+    else:
+        print(f"{name}: heard {1000 * (changed - at) / 44100:.1f} ms after the edit")
+# Painting and muting turn the rows over: the first run of two rows holds the first changed row
+# as its second.
+found = first_long_run(paint, 2 * row(50))
+report("painted channel", paint, found and found[0] + round(row(50)))
+found = first_long_run(mute, 2 * row(50))
+report("mute", mute, found and found[0] + round(row(50)))
+found = first_long_run(tempo, row(60))
+report("tempo 50 to 60", tempo, found and found[0])
+sys.exit(1 if failed else 0)
+PY
