@@ -295,6 +295,8 @@ class TrackerWindow : public QWidget {
   void StepOctave(int steps);
   void StepEditStep(int steps);
   void FitBankTuning();
+  // Alt+T: asks for an offset in cents, -100..+100.
+  void AskTuning();
   void SetTuning(int cents);
   void ShowPianoState();
   QString TuningKey() const;

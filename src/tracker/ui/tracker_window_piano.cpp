@@ -3,8 +3,10 @@
 // the piano layout write the bank's sample nearest to their note at the cursor, as one step,
 // and the cursor moves on by the edit step; with the song playing, the sample sounds while the
 // key is held. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the edit step; Ctrl+T
-// fits the bank's tuning and Ctrl+Shift+T goes back to standard pitch, kept per bank file.
+// fits the bank's tuning, Alt+T asks for an offset in cents and Ctrl+Shift+T goes back to
+// standard pitch, kept per bank file.
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSettings>
@@ -45,6 +47,8 @@ void TrackerWindow::CreatePianoControls() {
       {Qt::CTRL | Qt::Key_BracketRight, [this] { StepEditStep(+1); }},
       {Qt::CTRL | Qt::Key_T, [this] { FitBankTuning(); }},
       {Qt::CTRL | Qt::SHIFT | Qt::Key_T, [this] { SetTuning(0); }},
+      // Not Ctrl+Alt+T, which several desktops keep for a terminal.
+      {Qt::ALT | Qt::Key_T, [this] { AskTuning(); }},
   };
   for (const auto& [key, action] : keys) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -117,6 +121,21 @@ void TrackerWindow::StepEditStep(int steps) {
 void TrackerWindow::FitBankTuning() {
   document_.NeedBank();
   SetTuning(FitTuning(PitchedSamples(document_.Bank(), timing_)));
+}
+
+// The field takes text, so that what is no whole number in range is refused by name rather than
+// silently clamped.
+void TrackerWindow::AskTuning() {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("TuningDialog"));
+  dialog.setWindowTitle(QStringLiteral("Tuning"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(QStringLiteral("Tuning offset in cents (%1 to +%2), for this bank:")
+                          .arg(kLowestTuningCents)
+                          .arg(kHighestTuningCents));
+  dialog.setTextValue(SignedCents(tuningCents_));
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetTuning(ParseTuningCents(dialog.textValue().toStdString()));
 }
 
 void TrackerWindow::SetTuning(int cents) {

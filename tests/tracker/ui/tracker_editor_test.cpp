@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The composer's editor: a tuning typed in cents.
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tracker/ui/tracker_ui_support.h"
+#include "tracker/ui/tracker_window.h"
+
+namespace tonvar::tracker {
+namespace {
+
+using tonvar::testing::TempDir;
+using tonvar::testing::WriteBytes;
+using namespace tonvar::tracker::testing;
+
+// Sample n loops n 1 bits and n 0 bits, 711.3 / n Hz: at standard pitch sample 5 plays C#3 45
+// cents sharp and sample 2 F4 32 cents sharp; no sample lies within 50 cents of D3. Sample 47
+// loops 1 bits only and has no pitch.
+std::string NoteBank() {
+  std::string text = "0\r\n";
+  for (int n = 1; n < 47; ++n)
+    text += std::string(static_cast<size_t>(n), '1') + std::string(static_cast<size_t>(n), '0') +
+            ",0\r\n";
+  return text + "11111,0\r\n";
+}
+
+// A window over the current folder with NoteBank, reading settings when given, shown and active.
+struct Tracker {
+  explicit Tracker(QSettings* settings = nullptr) {
+    WriteBytes("samples", NoteBank());
+    if (settings) form.RememberIn(settings);
+    form.show();
+    form.activateWindow();
+  }
+  bool WaitUntilReady() {
+    return QTest::qWaitForWindowActive(&form) && QTest::qWaitFor([this] {
+             return form.Activated() && form.patternSelector->count() > 0;
+           }) &&
+           QTest::qWaitFor([this] { return form.Strip(1)->hasFocus(); });
+  }
+  PatternStore& cells() { return form.Document().State().song.patterns; }
+  void ShowPattern(int p) {
+    form.patternSelector->setCurrentIndex(p);
+    emit form.patternSelector->activated(p);
+  }
+  // A key of the window's. A modal dialog that closed may leave no window active, as a window
+  // manager would not.
+  void Shortcut(QKeyCombination key) {
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, key.key(), key.keyboardModifiers());
+  }
+  // Alt+T, answered with text; the question the dialog asked.
+  QString TypeTuning(const QString& text) {
+    QString asked;
+    WhenModal<QInputDialog>([&](QInputDialog* dialog) {
+      asked = dialog->labelText();
+      dialog->setTextValue(text);
+      dialog->accept();
+    });
+    Shortcut(Qt::ALT | Qt::Key_T);
+    return asked;
+  }
+
+  FakePlayer player;
+  FakeFileNames names;
+  FakeQuestion question{SaveQuestion::Answer::Discard};
+  TrackerWindow form{player, &names, &question};
+};
+
+}  // namespace
+
+class TrackerEditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { unexpected_.Start(); }
+  void cleanup() { unexpected_.Check(); }
+
+  // Alt+T takes an offset in cents: at -30 D3 has a sample, which it had not at standard
+  // pitch. Other values are refused by the field's name and change nothing, and a new window
+  // plays the bank in the offset typed.
+  void aTypedTuningChoosesTheKeysSampleAndIsKept() {
+    TempDir dir;
+    QSettings settings(QStringLiteral("tracker.ini"), QSettings::IniFormat);
+    auto t = std::make_unique<Tracker>(&settings);
+    QVERIFY(t->WaitUntilReady());
+    QTest::keyClick(&t->form, Qt::Key_F3);
+    QTest::keyClick(t->form.Strip(1), Qt::Key_X);
+    QVERIFY2(t->form.statusLine->text().startsWith("No sample plays D3:"),
+             qPrintable(t->form.statusLine->text()));
+    QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 0);
+
+    QVERIFY(t->TypeTuning("-30").contains("Tuning offset in cents (-100 to +100)"));
+    QCOMPARE(t->form.TuningCents(), -30);
+    QVERIFY(t->form.statusLine->text().contains("tuning -30 cents"));
+    QTest::keyClick(t->form.Strip(1), Qt::Key_X);
+    QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 5);
+    // The tool tips name the note in the offset typed.
+    QVERIFY2(t->form.TipAt(t->form.Strip(1), QPoint(5, 5)).contains("(-30 cents): D3"),
+             qPrintable(t->form.TipAt(t->form.Strip(1), QPoint(5, 5))));
+
+    for (const QString refused : {"150", "-101", "ten", "2.5"}) {
+      Reports reports;
+      t->TypeTuning(refused);
+      QCOMPARE(reports.messages,
+               QStringList("Tuning offset in cents must be a whole number from -100 to +100, "
+                           "not '" +
+                           refused + "'"));
+      QCOMPARE(t->form.TuningCents(), -30);
+    }
+    WhenModal<QInputDialog>([](QInputDialog* dialog) {
+      dialog->setTextValue("12");
+      dialog->reject();
+    });
+    t->Shortcut(Qt::ALT | Qt::Key_T);
+    QCOMPARE(t->form.TuningCents(), -30);
+
+    t.reset();
+    Tracker again(&settings);
+    QCOMPARE(again.form.TuningCents(), -30);
+    QVERIFY(again.WaitUntilReady());
+    QTest::keyClick(&again.form, Qt::Key_F3);
+    QTest::keyClick(again.form.Strip(1), Qt::Key_X);
+    QCOMPARE(int{again.cells().Cell(0, 0, 0)}, 5);
+  }
+
+ private:
+  UnexpectedReports unexpected_;
+};
+
+}  // namespace tonvar::tracker
+
+int main(int argc, char** argv) {
+  tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Tracker"));
+  tonvar::tracker::TrackerEditorTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tracker_editor_test.moc"
