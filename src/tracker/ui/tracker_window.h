@@ -20,6 +20,7 @@
 #include "pulse/timing_profile.h"
 #include "tracker/document/tracker_document.h"
 #include "tracker/live/live_feed.h"
+#include "tracker/notes/cell_notes.h"
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
@@ -117,7 +118,8 @@ class TrackerWindow : public QWidget {
   PlaybackCursor& Cursor() { return *cursor_; }
   PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
   // How large the pattern view is shown (1, 2 or 3 times) and what its cells show; Ctrl+plus,
-  // Ctrl+minus and Ctrl+0, and F2.
+  // Ctrl+minus and Ctrl+0, and F2. The notes need 200% or more: shown at 100%, they raise the
+  // zoom to 200% until they go.
   int Zoom() const { return zoom_; }
   CellText ShownText() const { return cellText_; }
   void SetZoom(int zoom);
@@ -249,7 +251,17 @@ class TrackerWindow : public QWidget {
   void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
   void CreateZoomControls();
+  // The zoom shown, whoever asked for it; the pattern view is drawn again for the notes, whose
+  // names are drawn at the zoom's own pixels.
+  void ShowZoom(int zoom);
+  // Notes at 100% raise the zoom to the least at which they fit.
+  void FitZoomToNotes();
   void PlaceForZoom();
+  // The note each sample plays, for the notes in the cells: worked out again only when the
+  // bank, the timing or the tuning changed.
+  const SampleNoteTexts& NoteTexts();
+  // Draws the notes again after a change of what they depend on, when the cells show them.
+  void RedrawNotes();
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
   // for all four; the cursor is drawn while it has the focus.
@@ -343,6 +355,16 @@ class TrackerWindow : public QWidget {
   void SaveSettings();
   int zoom_ = 1;
   CellText cellText_ = CellText::kColours;
+  // The zoom the musician had when the notes raised it, which comes back when they go; a zoom
+  // chosen meanwhile stays.
+  std::optional<int> zoomBeforeNotes_;
+  struct NoteTextCache {
+    SampleBank bank;
+    TimingProfile timing = kPreviewTiming;
+    int tuningCents = 0;
+    SampleNoteTexts texts;
+  };
+  std::optional<NoteTextCache> noteTexts_;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   // The entries of the preview playing are those of the order list as it was rendered.

@@ -142,6 +142,7 @@ void TrackerWindow::SetTuning(int cents) {
   tuningCents_ = cents;
   if (settings_) settings_->setValue(TuningKey(), cents);
   ShowPianoState();
+  RedrawNotes();
 }
 
 QString TrackerWindow::PianoStateText() const {

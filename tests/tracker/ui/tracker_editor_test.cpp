@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The composer's editor: a tuning typed in cents.
+// The composer's editor: the notes the cells play and a tuning typed in cents.
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -76,6 +77,25 @@ struct Tracker {
   TrackerWindow form{player, &names, &question};
 };
 
+// Channel 2 of pattern 0 as the window should draw it with texts in the cells at scale.
+struct Drawn {
+  QImage strip;
+  QImage overlay;
+};
+Drawn NotesOfChannel2(const PatternStore& cells,
+                      const std::vector<std::pair<int, std::string>>& texts, int scale,
+                      bool dim = false) {
+  Drawn drawn{
+      QImage(kStripWidth, kStripHeight, QImage::Format_ARGB32_Premultiplied),
+      QImage(kStripWidth * scale, kStripHeight * scale, QImage::Format_ARGB32_Premultiplied)};
+  DrawChannelStrip(drawn.strip, cells, 0, 1);
+  std::vector<std::string> rows(kRowsPerPattern);
+  for (const auto& [row, text] : texts) rows[static_cast<size_t>(row)] = text;
+  DrawCellNotes(drawn.strip, drawn.overlay, rows, dim);
+  if (dim) DimStrip(drawn.strip);
+  return drawn;
+}
+
 }  // namespace
 
 class TrackerEditorTest : public QObject {
@@ -84,6 +104,107 @@ class TrackerEditorTest : public QObject {
  private slots:
   void init() { unexpected_.Start(); }
   void cleanup() { unexpected_.Check(); }
+
+  // F2 goes from the numbers on to the notes, which raise 100% to 200% for room; they follow
+  // the tuning, dim with their channel, keep 200% as the least, and leave the window as it
+  // was at 100% when they go. A zoom chosen while they show stays.
+  void cellsShowTheNotesTheyPlay() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.cells().Cell(0, 1, 4) = 5;
+    t.cells().Cell(0, 1, 9) = 47;
+    t.cells().Cell(0, 1, 10) = 2;
+    t.ShowPattern(0);
+    t.form.statusLine->clear();
+    const QImage atOne = t.form.grab().toImage();
+
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QVERIFY(t.form.statusLine->text().contains("F2 shows the notes they play"));
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kNotes);
+    QCOMPARE(t.form.Zoom(), 2);
+    QVERIFY2(t.form.statusLine->text().contains("at 200% for room"),
+             qPrintable(t.form.statusLine->text()));
+    Drawn expected = NotesOfChannel2(t.cells(), {{4, "C#3"}, {9, "--"}, {10, "F4"}}, 2);
+    QCOMPARE(t.form.Strip(2)->Image(), expected.strip);
+    QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
+    // On the screen too: the control shows the names' ink over the cells.
+    const QImage shown = t.form.Strip(2)->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < expected.overlay.height(); ++y)
+      for (int x = 0; x < expected.overlay.width(); ++x)
+        if (qAlpha(expected.overlay.pixel(x, y)) != 0) {
+          QCOMPARE(shown.pixel(x, y) | 0xff000000u, expected.overlay.pixel(x, y));
+          ++inked;
+        }
+    QVERIFY(inked > 20);
+
+    QVERIFY(t.TypeTuning("-30").contains("Tuning offset in cents"));
+    expected = NotesOfChannel2(t.cells(), {{4, "D3"}, {9, "--"}, {10, "F#4"}}, 2);
+    QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
+    // The 48K machine plays the loops lower: the names follow the timing chosen.
+    const SampleNoteTexts at48k =
+        NoteTextsOfSamples(PitchedSamples(t.form.Document().Bank(), k48kTiming), -30);
+    QVERIFY(at48k[5] != "D3" || at48k[2] != "F#4");
+    t.form.timingBox->setCurrentIndex(1);
+    emit t.form.timingBox->activated(1);
+    QCOMPARE(t.form.Timing(), k48kTiming);
+    expected = NotesOfChannel2(t.cells(), {{4, at48k[5]}, {9, at48k[47]}, {10, at48k[2]}}, 2);
+    QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
+    t.form.timingBox->setCurrentIndex(0);
+    emit t.form.timingBox->activated(0);
+
+    QTest::mouseClick(t.form.channelLabels[1], Qt::LeftButton);
+    expected = NotesOfChannel2(t.cells(), {{4, "D3"}, {9, "--"}, {10, "F#4"}}, 2, true);
+    QCOMPARE(t.form.Strip(2)->Image(), expected.strip);
+    QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
+    QTest::mouseClick(t.form.channelLabels[1], Qt::LeftButton);
+
+    t.Shortcut(Qt::CTRL | Qt::Key_0);
+    QCOMPARE(t.form.Zoom(), 2);
+    QVERIFY(t.form.statusLine->text().contains("need 200%"));
+    QVERIFY(t.form.Strip(2)->HasOverlay());
+
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kColours);
+    QCOMPARE(t.form.Zoom(), 1);
+    QVERIFY(!t.form.Strip(2)->HasOverlay());
+    t.form.statusLine->clear();
+    QCOMPARE(t.form.grab().toImage(), atOne);
+
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(t.form.Zoom(), 3);
+    expected = NotesOfChannel2(t.cells(), {{4, "D3"}, {9, "--"}, {10, "F#4"}}, 3);
+    QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kColours);
+    QCOMPARE(t.form.Zoom(), 3);
+  }
+
+  // The settings keep the notes and the zoom the musician had, not the one the notes raised.
+  void theNotesAndTheMusiciansZoomAreKept() {
+    TempDir dir;
+    QSettings settings(QStringLiteral("tracker.ini"), QSettings::IniFormat);
+    {
+      Tracker t(&settings);
+      QVERIFY(t.WaitUntilReady());
+      QTest::keyClick(&t.form, Qt::Key_F2);
+      QTest::keyClick(&t.form, Qt::Key_F2);
+      QCOMPARE(t.form.Zoom(), 2);
+      QVERIFY(t.form.close());
+    }
+    QCOMPARE(settings.value("view/zoom").toInt(), 1);
+    Tracker t(&settings);
+    QVERIFY(t.WaitUntilReady());
+    QCOMPARE(t.form.ShownText(), CellText::kNotes);
+    QCOMPARE(t.form.Zoom(), 2);
+    QVERIFY(t.form.Strip(1)->HasOverlay());
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.Zoom(), 1);
+  }
 
   // Alt+T takes an offset in cents: at -30 D3 has a sample, which it had not at standard
   // pitch. Other values are refused by the field's name and change nothing, and a new window
