@@ -310,6 +310,9 @@ class TrackerWindow : public QWidget {
   // Alt+T: asks for an offset in cents, -100..+100.
   void AskTuning();
   void SetTuning(int cents);
+  // A note key pressed while nothing plays sounds its sample, as a press on the palette does,
+  // until the key's release.
+  void AuditionNote(int sample, int code);
   void ShowPianoState();
   QString TuningKey() const;
   void RememberTuning();

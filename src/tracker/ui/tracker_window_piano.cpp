@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Notes from the keyboard: F3 turns note entry on and off. While it is on, the letter keys of
 // the piano layout write the bank's sample nearest to their note at the cursor, as one step,
-// and the cursor moves on by the edit step; with the song playing, the sample sounds while the
-// key is held. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the edit step; Ctrl+T
-// fits the bank's tuning, Alt+T asks for an offset in cents and Ctrl+Shift+T goes back to
-// standard pitch, kept per bank file.
+// and the cursor moves on by the edit step; the sample sounds while the key is held, over the
+// music when it plays, else alone. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the
+// edit step; Ctrl+T fits the bank's tuning, Alt+T asks for an offset in cents and Ctrl+Shift+T
+// goes back to standard pitch, kept per bank file.
 #include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -92,6 +92,16 @@ void TrackerWindow::EnterNote(int key, int code) {
     jamming_ = true;
     heldNoteKey_ = code;
   }
+  if (!live_) AuditionNote(*choice.sample, code);
+}
+
+void TrackerWindow::AuditionNote(int sample, int code) {
+  heldNoteKey_ = code;
+  // The render rewrites the file that may be playing.
+  player_.Stop();
+  const RenderReport report = AuditionSample(document_.State(), sample, kPreviewFileName, timing_);
+  // Stopping a sound lets pending events through: the key's release may have come already.
+  if (heldNoteKey_ == code) StartPreview(report);
 }
 
 // The release of the key that started the jam ends it; repeats of a held key come as releases
@@ -99,6 +109,8 @@ void TrackerWindow::EnterNote(int key, int code) {
 bool TrackerWindow::NoteKeyReleased(const QKeyEvent& key) {
   if (key.isAutoRepeat() || !heldNoteKey_ || key.key() != *heldNoteKey_) return false;
   heldNoteKey_.reset();
+  // Without music the key auditioned its sample alone.
+  if (!live_ && !jamming_) player_.Stop();
   if (std::exchange(jamming_, false) && live_) live_->Renderer().EndJam();
   return true;
 }

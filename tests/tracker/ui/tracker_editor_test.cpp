@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The composer's editor: the notes the cells play and a tuning typed in cents.
+// The composer's editor: the notes the cells play, a tuning typed in cents, and note keys
+// that audition their sample while nothing plays.
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tracker/engine/engine_operations.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
@@ -18,6 +20,7 @@
 namespace tonvar::tracker {
 namespace {
 
+using tonvar::testing::ReadBytes;
 using tonvar::testing::TempDir;
 using tonvar::testing::WriteBytes;
 using namespace tonvar::tracker::testing;
@@ -252,6 +255,54 @@ class TrackerEditorTest : public QObject {
     QTest::keyClick(&again.form, Qt::Key_F3);
     QTest::keyClick(again.form.Strip(1), Qt::Key_X);
     QCOMPARE(int{again.cells().Cell(0, 0, 0)}, 5);
+  }
+
+  // With nothing playing a note key writes its sample and sounds it, rendered as a press on the
+  // palette renders it, until its release; repeats of the held key do nothing, and a tap
+  // whose release comes while the sound stops leaves nothing playing. Over music the key jams
+  // and never stops the music.
+  void aNoteKeyAuditionsItsSampleWhileNothingPlays() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QTest::keyClick(&t.form, Qt::Key_F3);
+    t.player.calls.clear();
+    QTest::keyPress(t.form.Strip(1), Qt::Key_S);  // C#3: sample 5
+    QCOMPARE(int{t.cells().Cell(0, 0, 0)}, 5);
+    QCOMPARE(t.form.Editing().cursor.row, 1);
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview}));
+    auto reference = std::make_unique<TrackerState>();
+    reference->bank = t.form.Document().Bank();
+    AuditionSample(*reference, 5, "reference.wav");
+    QVERIFY(t.player.calls[1].preview);
+    QVERIFY(*t.player.calls[1].preview == ReadBytes("reference.wav"));
+
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s", true);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s", true);
+    for (int i = 0; i < 3; ++i) {
+      QApplication::sendEvent(t.form.Strip(1), &repeatRelease);
+      QApplication::sendEvent(t.form.Strip(1), &repeatPress);
+    }
+    QCOMPARE(t.player.calls.size(), size_t{2});
+    QCOMPARE(int{t.cells().Cell(0, 0, 1)}, 0);
+    QCOMPARE(t.form.Editing().cursor.row, 1);
+    QTest::keyRelease(t.form.Strip(1), Qt::Key_S);
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", kStartPreview, "stop"}));
+
+    t.player.calls.clear();
+    t.player.duringNextStop = [&] { QTest::keyRelease(t.form.Strip(1), Qt::Key_S); };
+    QTest::keyPress(t.form.Strip(1), Qt::Key_S);
+    QCOMPARE(int{t.cells().Cell(0, 0, 1)}, 5);
+    QCOMPARE(t.player.Names(), (std::vector<std::string>{"stop", "stop"}));
+
+    QTest::mouseClick(t.form.playPatternButton, Qt::LeftButton);
+    t.form.Strip(1)->setFocus();
+    t.player.calls.clear();
+    QTest::keyPress(t.form.Strip(1), Qt::Key_S);
+    QTest::keyRelease(t.form.Strip(1), Qt::Key_S);
+    QCOMPARE(int{t.cells().Cell(0, 0, 2)}, 5);
+    QVERIFY(t.player.calls.empty());
+    QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
   }
 
  private:
