@@ -73,6 +73,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   CreateShortcuts();
   CreateZoomControls();
   CreatePianoControls();
+  CreateRecentControls();
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.

@@ -33,6 +33,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QFileDialog;
+class QMenu;
 class QPushButton;
 class QSettings;
 class QSlider;
@@ -126,8 +127,15 @@ class TrackerWindow : public QWidget {
   void SetCellText(CellText text);
 
   // Keeps the zoom, what the cells show, the window's place and size and the last module
-  // folder in settings between runs: read now, written when the window closes.
+  // folder in settings between runs: read now, written when the window closes. The tuning of
+  // each bank and the recent modules are written as they change.
   void RememberIn(QSettings* settings);
+
+  // The modules last loaded or saved, most recent first, each once, eight at most. Right click
+  // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
+  // entry loads its module as "Load mod" does.
+  const std::vector<std::filesystem::path>& RecentModules() const { return recentModules_; }
+  QMenu* recentMenu = nullptr;
 
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
@@ -317,6 +325,15 @@ class TrackerWindow : public QWidget {
   QString TuningKey() const;
   void RememberTuning();
 
+  // tracker_window_recent.cpp: the modules last loaded or saved.
+  void CreateRecentControls();
+  void ReadRecentModules();
+  void RememberModule(const std::filesystem::path& file);
+  void StoreRecentModules();
+  // Shows recentMenu at a point of the screen.
+  void ShowRecentModules(QPoint at);
+  void OpenRecentModule(const std::filesystem::path& file);
+
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
     bool playingPattern = false;
@@ -368,6 +385,7 @@ class TrackerWindow : public QWidget {
     SampleNoteTexts texts;
   };
   std::optional<NoteTextCache> noteTexts_;
+  std::vector<std::filesystem::path> recentModules_;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   // The entries of the preview playing are those of the order list as it was rendered.

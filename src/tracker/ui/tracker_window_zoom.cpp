@@ -73,6 +73,7 @@ void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
   RememberTuning();
+  ReadRecentModules();
   if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
   SetZoom(settings_->value(kZoomKey, 1).toInt());
   if (settings_->value(kNotesKey).toBool()) {

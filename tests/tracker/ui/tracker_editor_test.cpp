@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The composer's editor: the notes the cells play, a tuning typed in cents, and note keys
-// that audition their sample while nothing plays.
+// The composer's editor: the notes the cells play, a tuning typed in cents, note keys that
+// audition their sample while nothing plays, and the modules loaded or saved last.
+#include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -24,6 +26,7 @@ using tonvar::testing::ReadBytes;
 using tonvar::testing::TempDir;
 using tonvar::testing::WriteBytes;
 using namespace tonvar::tracker::testing;
+using Paths = std::vector<std::filesystem::path>;
 
 // Sample n loops n 1 bits and n 0 bits, 711.3 / n Hz: at standard pitch sample 5 plays C#3 45
 // cents sharp and sample 2 F4 32 cents sharp; no sample lies within 50 cents of D3. Sample 47
@@ -97,6 +100,23 @@ Drawn NotesOfChannel2(const PatternStore& cells,
   DrawCellNotes(drawn.strip, drawn.overlay, rows, dim);
   if (dim) DimStrip(drawn.strip);
   return drawn;
+}
+
+QStringList MenuTexts(const QMenu* menu) {
+  QStringList texts;
+  for (const QAction* action : menu->actions())
+    texts << (action->isEnabled() ? "" : "(off) ") + action->text();
+  return texts;
+}
+
+QAction* MenuEntry(const QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+QString Name(const std::filesystem::path& file) {
+  return QString::fromStdString(file.string());
 }
 
 }  // namespace
@@ -303,6 +323,96 @@ class TrackerEditorTest : public QObject {
     QCOMPARE(int{t.cells().Cell(0, 0, 2)}, 5);
     QVERIFY(t.player.calls.empty());
     QCOMPARE(t.form.playPatternButton->text(), QString("Stop playing"));
+  }
+
+  // Loads and saves put modules first in the list, eight at most, kept in the settings; the
+  // menu of "Load mod" drops those that are gone, and an entry loads its module as "Load mod"
+  // does: it asks about changes, stops what plays, and a module that cannot be read is
+  // reported and stays listed.
+  void recentModulesLoadAsLoadModDoes() {
+    TempDir dir;
+    QSettings settings(QStringLiteral("tracker.ini"), QSettings::IniFormat);
+    const auto file = [](const char* name) { return std::filesystem::current_path() / name; };
+    auto t = std::make_unique<Tracker>(&settings);
+    QVERIFY(t->WaitUntilReady());
+    QMenu* menu = t->form.recentMenu;
+    QTest::keyClick(&t->form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(MenuTexts(menu),
+             QStringList("(off) No recent modules: those loaded or saved come here"));
+    menu->hide();
+
+    t->cells().Cell(0, 0, 0) = 7;
+    t->names.save = "a.tnv";
+    QTest::mouseClick(t->form.saveButton, Qt::LeftButton);
+    t->cells().Cell(0, 0, 0) = 8;
+    t->names.save = "b.tnv";
+    QTest::mouseClick(t->form.saveButton, Qt::LeftButton);
+    t->names.open = "a.tnv";
+    QTest::mouseClick(t->form.loadButton, Qt::LeftButton);
+    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), file("b.tnv")}));
+    std::filesystem::create_directory("songs");
+    t->names.save = "songs/c.tnv";
+    QTest::keyClick(&t->form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    const std::filesystem::path c = file("songs") / "c.tnv";
+    QCOMPARE(t->form.RecentModules(), (Paths{c, file("a.tnv"), file("b.tnv")}));
+    QCOMPARE(settings.value("modules/recent").toStringList(),
+             (QStringList{Name(c), Name(file("a.tnv")), Name(file("b.tnv"))}));
+
+    std::filesystem::remove("b.tnv");
+    // What the platform sends for a right click (QTest's clicks send none).
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 t->form.loadButton->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(t->form.loadButton, &rightClick);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(MenuTexts(menu), (QStringList{"&1 " + Name(c), "&2 " + Name(file("a.tnv"))}));
+    QCOMPARE(t->form.RecentModules(), (Paths{c, file("a.tnv")}));
+    QCOMPARE(settings.value("modules/recent").toStringList(),
+             (QStringList{Name(c), Name(file("a.tnv"))}));
+
+    t->cells().Cell(0, 3, 3) = 9;
+    QTest::mouseClick(t->form.playPatternButton, Qt::LeftButton);
+    MenuEntry(menu, "&2 " + Name(file("a.tnv")))->trigger();
+    menu->hide();
+    QCOMPARE(t->question.asked, QStringList("c.tnv"));
+    QCOMPARE(t->player.Names().back(), std::string("stop"));
+    QCOMPARE(t->form.playPatternButton->text(), QString("Play pattern"));
+    QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
+    QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 7);
+    QCOMPARE(int{t->cells().Cell(0, 3, 3)}, 0);
+    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), c}));
+
+    // Cancelled at the question: the song stays.
+    t->question.answer = SaveQuestion::Answer::Cancel;
+    t->cells().Cell(0, 3, 3) = 9;
+    QTest::keyClick(&t->form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    MenuEntry(menu, "&2 " + Name(c))->trigger();
+    menu->hide();
+    QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
+    QCOMPARE(int{t->cells().Cell(0, 3, 3)}, 9);
+    t->cells().Cell(0, 3, 3) = 0;
+
+    {
+      Reports reports;
+      WriteBytes(c, std::string(100, '\0'));
+      QTest::keyClick(&t->form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+      MenuEntry(menu, "&2 " + Name(c))->trigger();
+      menu->hide();
+      QCOMPARE(reports.messages.size(), qsizetype{1});
+    }
+    QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
+    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), c}));
+
+    Paths eight;
+    for (int i = 9; i >= 2; --i) eight.push_back(file(("s" + std::to_string(i) + ".tnv").c_str()));
+    for (int i = 0; i < 10; ++i) {
+      t->names.save = QString("s%1.tnv").arg(i);
+      QTest::mouseClick(t->form.saveButton, Qt::LeftButton);
+    }
+    QCOMPARE(t->form.RecentModules(), eight);
+    t.reset();
+    Tracker again(&settings);
+    QCOMPARE(again.form.RecentModules(), eight);
   }
 
  private:
