@@ -140,10 +140,11 @@ void TrackerWindow::SetCellText(CellText text) {
       break;
     case CellText::kNotes:
       FitZoomToNotes();
-      Notify(zoomBeforeNotes_ ? QStringLiteral("The cells show the notes they play, at 200% for "
-                                               "room; F2 shows colours only at 100% again.")
-                              : QStringLiteral("The cells show the notes they play; F2 shows "
-                                               "colours only."));
+      // Short enough for the status line.
+      Notify(zoomBeforeNotes_
+                 ? QStringLiteral(
+                       "The cells show their notes, at 200% for room; F2 shows colours only.")
+                 : QStringLiteral("The cells show the notes they play; F2 shows colours only."));
       break;
   }
   // Before activation nothing is drawn yet.

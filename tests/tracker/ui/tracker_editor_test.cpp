@@ -149,6 +149,8 @@ class TrackerEditorTest : public QObject {
     QCOMPARE(t.form.Zoom(), 2);
     QVERIFY2(t.form.statusLine->text().contains("at 200% for room"),
              qPrintable(t.form.statusLine->text()));
+    QVERIFY(t.form.statusLine->fontMetrics().horizontalAdvance(t.form.statusLine->text()) <=
+            t.form.statusLine->width());
     Drawn expected = NotesOfChannel2(t.cells(), {{4, "C#3"}, {9, "--"}, {10, "F4"}}, 2);
     QCOMPARE(t.form.Strip(2)->Image(), expected.strip);
     QCOMPARE(t.form.Strip(2)->OverlayImage(), expected.overlay);
@@ -187,6 +189,8 @@ class TrackerEditorTest : public QObject {
     t.Shortcut(Qt::CTRL | Qt::Key_0);
     QCOMPARE(t.form.Zoom(), 2);
     QVERIFY(t.form.statusLine->text().contains("need 200%"));
+    QVERIFY(t.form.statusLine->fontMetrics().horizontalAdvance(t.form.statusLine->text()) <=
+            t.form.statusLine->width());
     QVERIFY(t.form.Strip(2)->HasOverlay());
 
     QTest::keyClick(&t.form, Qt::Key_F2);
