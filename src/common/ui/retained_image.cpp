@@ -17,7 +17,20 @@ RetainedImage::RetainedImage(QWidget* parent, QSize size)
 void RetainedImage::SetScale(int scale) {
   scale_ = std::max(scale, 1);
   setFixedSize(image_.size() * scale_);
+  DropOverlay();
   update();
+}
+
+QImage& RetainedImage::Overlay() {
+  if (overlay_.isNull()) {
+    overlay_ = QImage(image_.size() * scale_, QImage::Format_ARGB32_Premultiplied);
+    overlay_.fill(Qt::transparent);
+  }
+  return overlay_;
+}
+
+void RetainedImage::DropOverlay() {
+  overlay_ = QImage();
 }
 
 QPoint RetainedImage::ToImage(QPoint at) const {
@@ -29,11 +42,12 @@ void RetainedImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (scale_ == 1) {
     painter.drawImage(event->rect(), image_, event->rect());
-    return;
+  } else {
+    // Nearest pixel, never blended: cells and digits keep hard edges.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), image_);
   }
-  // Nearest pixel, never blended: cells and digits keep hard edges.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect(), image_);
+  if (!overlay_.isNull()) painter.drawImage(event->rect(), overlay_, event->rect());
 }
 
 // A double click arrives as a press of its own (QWidget's default passes it here).

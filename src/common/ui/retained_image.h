@@ -26,6 +26,15 @@ class RetainedImage : public QWidget {
   // The image's pixel under a point of the control.
   QPoint ToImage(QPoint at) const;
 
+  // A picture at the control's own pixels, drawn over the scaled image: for what needs finer
+  // pixels than the image has, such as text inside a cell. Transparent where the image shows
+  // through. Made at the control's size when first asked for; a new scale drops it, and the
+  // owner draws it again.
+  QImage& Overlay();
+  void DropOverlay();
+  bool HasOverlay() const { return !overlay_.isNull(); }
+  const QImage& OverlayImage() const { return overlay_; }
+
   // The keyboard's modifiers at the last press, such as Shift for a selection.
   Qt::KeyboardModifiers PressModifiers() const { return pressModifiers_; }
 
@@ -42,6 +51,7 @@ class RetainedImage : public QWidget {
 
  private:
   QImage image_;
+  QImage overlay_;
   Qt::KeyboardModifiers pressModifiers_;
   int scale_ = 1;
 };

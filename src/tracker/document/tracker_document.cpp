@@ -267,6 +267,7 @@ void TrackerDocument::Load(const std::filesystem::path& file) {
   history_.Clear();
   saved_ = state_.song;
   moduleFile_ = file;
+  if (fileListener_) fileListener_(file);
 }
 
 ImportReport TrackerDocument::ImportMidiFile(const std::filesystem::path& file,
@@ -297,6 +298,7 @@ void TrackerDocument::SaveAs(const std::filesystem::path& file) {
   SaveModule(state_.song, file);
   saved_ = state_.song;
   moduleFile_ = file;
+  if (fileListener_) fileListener_(file);
 }
 
 bool TrackerDocument::SongModified() const {

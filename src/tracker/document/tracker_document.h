@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_access.h"
@@ -57,6 +58,10 @@ class TrackerDocument {
 
   // Tells listener of every change of the order list from now on.
   void SetOrderListListener(OrderListListener* listener) { listener_ = listener; }
+  // Told of the module's file after each load and save that succeeded, whatever asked for it:
+  // for the list of recent modules.
+  using ModuleFileListener = std::function<void(const std::filesystem::path& file)>;
+  void SetModuleFileListener(ModuleFileListener listener) { fileListener_ = std::move(listener); }
 
   const std::filesystem::path& BankFile() const { return bankFile_; }
   // Reads the bank file unless it has been read; after a failure the next call reads again.
@@ -170,6 +175,7 @@ class TrackerDocument {
   std::filesystem::path moduleFile_;
   SongData saved_;
   OrderListListener* listener_ = nullptr;
+  ModuleFileListener fileListener_;
 };
 
 }  // namespace tonvar

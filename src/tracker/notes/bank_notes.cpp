@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/errors.h"
+#include "common/text_convert.h"
 #include "pulse/loop_pitch.h"
 
 namespace tonvar {
@@ -104,6 +106,22 @@ int FitTuning(std::span<const PitchedSample> samples) {
       if (sum < bestSum - kTieCents) best = offset, bestSum = sum;
     }
   return best;
+}
+
+int ParseTuningCents(std::string_view text) {
+  std::optional<int32_t> cents;
+  try {
+    cents = StrToInt(text);
+  } catch (const ConvertError&) {
+  }
+  if (!cents || *cents < kLowestTuningCents || *cents > kHighestTuningCents)
+    throw Error(std::string("Tuning offset in cents must be a whole number from ")
+                    .append(std::to_string(kLowestTuningCents))
+                    .append(" to +")
+                    .append(std::to_string(kHighestTuningCents))
+                    .append(", not ")
+                    .append(QuoteForMessage(text)));
+  return *cents;
 }
 
 }  // namespace tonvar

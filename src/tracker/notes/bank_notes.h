@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pulse/timing_profile.h"
@@ -72,5 +73,13 @@ std::optional<SampleChoice> NearestSample(std::span<const PitchedSample> samples
 // of squared distances to the nearest key, a tie going to the offset nearest zero (then the
 // lower). Samples outside the keys' range do not count; 0 when none is left.
 int FitTuning(std::span<const PitchedSample> samples);
+
+// A tuning the musician types: a whole semitone either way at most, beyond which a tuning
+// would only rename the notes.
+constexpr int kLowestTuningCents = -100;
+constexpr int kHighestTuningCents = 100;
+// The offset a text gives ("30", "+30", "-12"); any other text, or one outside -100..+100, is
+// refused with a message that names the field and quotes the text.
+int ParseTuningCents(std::string_view text);
 
 }  // namespace tonvar

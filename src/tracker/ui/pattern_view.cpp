@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/pattern_view.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "common/errors.h"
 
 namespace tonvar::tracker {
@@ -41,6 +44,37 @@ void DrawDigit(QImage& image, int left, int digit, QRgb ink) {
       if (rows[static_cast<size_t>(y)] & (4 >> x)) image.setPixel(left + x, kDigitTop + y, ink);
 }
 
+// The letters and signs of note names, drawn as the digits are.
+constexpr std::array<std::array<uint8_t, 5>, 7> kLetters = {{
+    {2, 5, 7, 5, 5},  // A
+    {6, 5, 6, 5, 6},  // B
+    {3, 4, 4, 4, 3},  // C
+    {6, 5, 5, 5, 6},  // D
+    {7, 4, 6, 4, 7},  // E
+    {7, 4, 6, 4, 4},  // F
+    {3, 4, 5, 5, 3},  // G
+}};
+constexpr std::array<uint8_t, 5> kSharp = {5, 7, 5, 7, 5};
+constexpr std::array<uint8_t, 5> kDash = {0, 0, 7, 0, 0};
+
+std::optional<std::array<uint8_t, 5>> NoteGlyph(char c) {
+  if (c >= '0' && c <= '9') return kDigits[static_cast<size_t>(c - '0')];
+  if (c >= 'A' && c <= 'G') return kLetters[static_cast<size_t>(c - 'A')];
+  if (c == '#') return kSharp;
+  if (c == '-') return kDash;
+  return std::nullopt;
+}
+
+// Each pixel of the glyph a square of size x size, from (left, top).
+void DrawGlyph(QImage& image, int left, int top, const std::array<uint8_t, 5>& rows, int size,
+               QRgb ink) {
+  for (int y = 0; y < 5 * size; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y));
+    for (int x = 0; x < kDigitWidth * size; ++x)
+      if (rows[static_cast<size_t>(y / size)] & (4 >> (x / size))) line[left + x] = ink;
+  }
+}
+
 QRgb InkOn(Rgb colour) {
   return 299 * colour.r + 587 * colour.g + 114 * colour.b > 128'000 ? qRgb(0, 0, 0)
                                                                     : qRgb(255, 255, 255);
@@ -76,6 +110,36 @@ void DrawCellNumbers(QImage& strip, const PatternStore& patterns, int pattern, i
     } else {
       DrawDigit(strip, left + 1, sample / 10, ink);
       DrawDigit(strip, left + 5, sample % 10, ink);
+    }
+  }
+}
+
+void DrawCellNotes(QImage& strip, QImage& overlay, std::span<const std::string> texts, bool dim) {
+  Q_ASSERT(strip.width() > 0 && overlay.width() % strip.width() == 0 &&
+           overlay.height() == strip.height() * (overlay.width() / strip.width()) &&
+           static_cast<int>(texts.size()) <= kRowsPerPattern);
+  const int scale = overlay.width() / strip.width();
+  const int usual = NoteGlyphSize(scale, 3);
+  overlay.fill(Qt::transparent);
+  for (int row = 0; row < static_cast<int>(texts.size()); ++row) {
+    const std::string& text = texts[static_cast<size_t>(row)];
+    if (text.empty()) continue;
+    const QRgb fill = strip.pixel(row * kCellPitch + 1, 1);
+    const Rgb colour{static_cast<uint8_t>(qRed(fill)), static_cast<uint8_t>(qGreen(fill)),
+                     static_cast<uint8_t>(qBlue(fill))};
+    FillSquare(strip, row, colour);
+    const int characters = static_cast<int>(text.size());
+    const int size = std::min(usual, NoteGlyphSize(scale, characters));
+    if (size < 1) continue;
+    QRgb ink = InkOn(colour);
+    if (dim) ink = qRgb(qRed(ink) / 2, qGreen(ink) / 2, qBlue(ink) / 2);
+    const int square = kSquare * scale;
+    const int width = (4 * characters - 1) * size;
+    int left = (row * kCellPitch + 1) * scale + (square - width) / 2;
+    const int top = scale + (square - 5 * size) / 2;
+    for (char c : text) {
+      if (const auto glyph = NoteGlyph(c)) DrawGlyph(overlay, left, top, *glyph, size, ink);
+      left += 4 * size;
     }
   }
 }

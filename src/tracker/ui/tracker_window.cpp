@@ -73,6 +73,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   CreateShortcuts();
   CreateZoomControls();
   CreatePianoControls();
+  CreateRecentControls();
   WatchKeys();
   UpdateTitle();
   // The sample editor comes after the main window, hidden, and serves every edit.
@@ -379,6 +380,7 @@ void TrackerWindow::FormActivate() {
   DrawWindow();
   Strip(1)->setFocus(Qt::OtherFocusReason);
   document_.NeedBank();
+  RedrawNotes();
 }
 
 // Another window or program may store samples into the same bank file.
@@ -389,7 +391,10 @@ void TrackerWindow::WatchBank() {
         Handle([this] {
           // Nothing the musician did: told on the status line, not in a box.
           try {
-            if (document_.ReloadBank()) MarkCurrentSample();
+            if (document_.ReloadBank()) {
+              MarkCurrentSample();
+              RedrawNotes();
+            }
           } catch (const Error& error) {
             Notify(QStringLiteral("The sample bank changed on disk and cannot be read (%1); "
                                   "the window keeps the bank it has.")
@@ -416,6 +421,13 @@ void TrackerWindow::DrawPattern(int pattern) {
     DrawChannelStrip(strip->Image(), document_.Song().patterns, pattern, channel - 1);
     if (cellText_ == CellText::kNumbers)
       DrawCellNumbers(strip->Image(), document_.Song().patterns, pattern, channel - 1);
+    if (cellText_ != CellText::kNotes) {
+      strip->DropOverlay();
+      continue;
+    }
+    DrawCellNotes(strip->Image(), strip->Overlay(),
+                  NoteTextsOfCells(document_.Song().patterns, pattern, channel - 1, NoteTexts()),
+                  !mutes_.Heard(channel));
   }
   DecorateStrips();
 }
@@ -566,8 +578,10 @@ void TrackerWindow::OnPaletteReleased() {
 
 void TrackerWindow::EditSample(int sample) {
   document_.NeedBank();
-  if (std::optional<SmpRec> edited = sampleEditor_->AskSample(document_.Bank(), sample))
+  if (std::optional<SmpRec> edited = sampleEditor_->AskSample(document_.Bank(), sample)) {
     document_.StoreSample(sample, std::move(*edited));
+    RedrawNotes();
+  }
 }
 
 void TrackerWindow::OnAddClicked() {
@@ -868,6 +882,7 @@ void TrackerWindow::OnTimingChosen() {
   if (playing.playingPattern) OnPlayPatternClicked();
   if (playing.playingSong) OnPlaySongClicked();
   sampleEditor_->SetTiming(timing_);
+  RedrawNotes();
   Notify(timing_.fixedPreviewPulses
              ? QStringLiteral("Timing preview: bits of 21 and 41 samples, as always.")
              : QStringLiteral("Timing %1: the 48K machine's, bits of 2 x %2 and 2 x %3 T-states.")

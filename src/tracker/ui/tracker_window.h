@@ -20,6 +20,7 @@
 #include "pulse/timing_profile.h"
 #include "tracker/document/tracker_document.h"
 #include "tracker/live/live_feed.h"
+#include "tracker/notes/cell_notes.h"
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
@@ -32,6 +33,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QFileDialog;
+class QMenu;
 class QPushButton;
 class QSettings;
 class QSlider;
@@ -117,15 +119,23 @@ class TrackerWindow : public QWidget {
   PlaybackCursor& Cursor() { return *cursor_; }
   PlayingEntryDelegate& PlayingEntry() { return *playingEntry_; }
   // How large the pattern view is shown (1, 2 or 3 times) and what its cells show; Ctrl+plus,
-  // Ctrl+minus and Ctrl+0, and F2.
+  // Ctrl+minus and Ctrl+0, and F2. The notes need 200% or more: shown at 100%, they raise the
+  // zoom to 200% until they go.
   int Zoom() const { return zoom_; }
   CellText ShownText() const { return cellText_; }
   void SetZoom(int zoom);
   void SetCellText(CellText text);
 
   // Keeps the zoom, what the cells show, the window's place and size and the last module
-  // folder in settings between runs: read now, written when the window closes.
+  // folder in settings between runs: read now, written when the window closes. The tuning of
+  // each bank and the recent modules are written as they change.
   void RememberIn(QSettings* settings);
+
+  // The modules last loaded or saved, most recent first, each once, eight at most. Right click
+  // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
+  // entry loads its module as "Load mod" does.
+  const std::vector<std::filesystem::path>& RecentModules() const { return recentModules_; }
+  QMenu* recentMenu = nullptr;
 
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
@@ -253,7 +263,17 @@ class TrackerWindow : public QWidget {
   void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
   void CreateZoomControls();
+  // The zoom shown, whoever asked for it; the pattern view is drawn again for the notes, whose
+  // names are drawn at the zoom's own pixels.
+  void ShowZoom(int zoom);
+  // Notes at 100% raise the zoom to the least at which they fit.
+  void FitZoomToNotes();
   void PlaceForZoom();
+  // The note each sample plays, for the notes in the cells: worked out again only when the
+  // bank, the timing or the tuning changed.
+  const SampleNoteTexts& NoteTexts();
+  // Draws the notes again after a change of what they depend on, when the cells show them.
+  void RedrawNotes();
 
   // tracker_window_keys.cpp: editing from the keyboard. The strip of channel 1 takes the keys
   // for all four; the cursor is drawn while it has the focus.
@@ -299,10 +319,24 @@ class TrackerWindow : public QWidget {
   void StepOctave(int steps);
   void StepEditStep(int steps);
   void FitBankTuning();
+  // Alt+T: asks for an offset in cents, -100..+100.
+  void AskTuning();
   void SetTuning(int cents);
+  // A note key pressed while nothing plays sounds its sample, as a press on the palette does,
+  // until the key's release.
+  void AuditionNote(int sample, int code);
   void ShowPianoState();
   QString TuningKey() const;
   void RememberTuning();
+
+  // tracker_window_recent.cpp: the modules last loaded or saved.
+  void CreateRecentControls();
+  void ReadRecentModules();
+  void RememberModule(const std::filesystem::path& file);
+  void StoreRecentModules();
+  // Shows recentMenu at a point of the screen.
+  void ShowRecentModules(QPoint at);
+  void OpenRecentModule(const std::filesystem::path& file);
 
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
@@ -348,6 +382,17 @@ class TrackerWindow : public QWidget {
   void SaveSettings();
   int zoom_ = 1;
   CellText cellText_ = CellText::kColours;
+  // The zoom the musician had when the notes raised it, which comes back when they go; a zoom
+  // chosen meanwhile stays.
+  std::optional<int> zoomBeforeNotes_;
+  struct NoteTextCache {
+    SampleBank bank;
+    TimingProfile timing = kPreviewTiming;
+    int tuningCents = 0;
+    SampleNoteTexts texts;
+  };
+  std::optional<NoteTextCache> noteTexts_;
+  std::vector<std::filesystem::path> recentModules_;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   // The entries of the preview playing are those of the order list as it was rendered.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Notes from the keyboard: F3 turns note entry on and off. While it is on, the letter keys of
 // the piano layout write the bank's sample nearest to their note at the cursor, as one step,
-// and the cursor moves on by the edit step; with the song playing, the sample sounds while the
-// key is held. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the edit step; Ctrl+T
-// fits the bank's tuning and Ctrl+Shift+T goes back to standard pitch, kept per bank file.
+// and the cursor moves on by the edit step; the sample sounds while the key is held, over the
+// music when it plays, else alone. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the
+// edit step; Ctrl+T fits the bank's tuning, Alt+T asks for an offset in cents and Ctrl+Shift+T
+// goes back to standard pitch, kept per bank file.
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSettings>
@@ -45,6 +47,8 @@ void TrackerWindow::CreatePianoControls() {
       {Qt::CTRL | Qt::Key_BracketRight, [this] { StepEditStep(+1); }},
       {Qt::CTRL | Qt::Key_T, [this] { FitBankTuning(); }},
       {Qt::CTRL | Qt::SHIFT | Qt::Key_T, [this] { SetTuning(0); }},
+      // Not Ctrl+Alt+T, which several desktops keep for a terminal.
+      {Qt::ALT | Qt::Key_T, [this] { AskTuning(); }},
   };
   for (const auto& [key, action] : keys) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -87,6 +91,16 @@ void TrackerWindow::EnterNote(int key, int code) {
     StartJam(document_.Bank()[*choice.sample]);
     heldNoteKey_ = code;
   }
+  if (!live_) AuditionNote(*choice.sample, code);
+}
+
+void TrackerWindow::AuditionNote(int sample, int code) {
+  heldNoteKey_ = code;
+  // The render rewrites the file that may be playing.
+  player_.Stop();
+  const RenderReport report = AuditionSample(document_.State(), sample, kPreviewFileName, timing_);
+  // Stopping a sound lets pending events through: the key's release may have come already.
+  if (heldNoteKey_ == code) StartPreview(report);
 }
 
 // The release of the key that started the jam ends it; repeats of a held key come as releases
@@ -94,6 +108,8 @@ void TrackerWindow::EnterNote(int key, int code) {
 bool TrackerWindow::NoteKeyReleased(const QKeyEvent& key) {
   if (key.isAutoRepeat() || !heldNoteKey_ || key.key() != *heldNoteKey_) return false;
   heldNoteKey_.reset();
+  // Without music the key auditioned its sample alone.
+  if (!live_ && !jamming_) player_.Stop();
   if (std::exchange(jamming_, false)) EndJam();
   return true;
 }
@@ -118,10 +134,26 @@ void TrackerWindow::FitBankTuning() {
   SetTuning(FitTuning(PitchedSamples(document_.Bank(), timing_)));
 }
 
+// The field takes text, so that what is no whole number in range is refused by name rather than
+// silently clamped.
+void TrackerWindow::AskTuning() {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("TuningDialog"));
+  dialog.setWindowTitle(QStringLiteral("Tuning"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(QStringLiteral("Tuning offset in cents (%1 to +%2), for this bank:")
+                          .arg(kLowestTuningCents)
+                          .arg(kHighestTuningCents));
+  dialog.setTextValue(SignedCents(tuningCents_));
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetTuning(ParseTuningCents(dialog.textValue().toStdString()));
+}
+
 void TrackerWindow::SetTuning(int cents) {
   tuningCents_ = cents;
   if (settings_) settings_->setValue(TuningKey(), cents);
   ShowPianoState();
+  RedrawNotes();
 }
 
 QString TrackerWindow::PianoStateText() const {

@@ -30,8 +30,8 @@ QString ChannelHint(int channel) {
   return QStringLiteral(
              "Channel %1: click to mute or unmute, right click to solo (Ctrl+%1, Alt+%1). "
              "Only the preview is affected: \"make\" always compiles all four channels.\n"
-             "F2 shows the sample numbers in the cells; Ctrl+plus, Ctrl+minus and Ctrl+0 zoom "
-             "the pattern view.")
+             "F2 shows the sample numbers in the cells, then the notes they play (at 200% or "
+             "more), then colours only; Ctrl+plus, Ctrl+minus and Ctrl+0 zoom the pattern view.")
       .arg(channel);
 }
 

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cells you can read: the pattern view shown 1, 2 or 3 times as large, each pixel a square so
-// that it stays sharp, and the cells' sample numbers in digits. At 100% with colours only the
-// window is the form as it always was: keys switch, no control is added.
+// that it stays sharp, and the cells' sample numbers in digits or the notes they play. At 100%
+// with colours only the window is the form as it always was: keys switch, no control is added.
+//
+// A note's name ("C#4") does not fit a cell at 100%, and squeezing it into 9 pixels would make
+// it unreadable. So the notes are drawn at the smallest zoom where they fit, 200%, in glyphs of
+// the size the numbers have at 100%: choosing them at 100% raises the zoom to 200% and says so,
+// and leaving them goes back to 100%, unless the musician chose a zoom meanwhile.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +17,7 @@
 #include <QShortcut>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/tracker_window.h"
@@ -37,7 +43,9 @@ void TrackerWindow::CreateZoomControls() {
       {Qt::CTRL | Qt::Key_0, [this] { SetZoom(1); }},
       {QKeyCombination(Qt::Key_F2),
        [this] {
-         SetCellText(cellText_ == CellText::kColours ? CellText::kNumbers : CellText::kColours);
+         SetCellText(cellText_ == CellText::kColours   ? CellText::kNumbers
+                     : cellText_ == CellText::kNumbers ? CellText::kNotes
+                                                       : CellText::kColours);
        }},
   };
   for (const auto& [key, action] : keys) {
@@ -55,6 +63,7 @@ namespace {
 
 const QString kZoomKey = QStringLiteral("view/zoom");
 const QString kNumbersKey = QStringLiteral("view/numbers");
+const QString kNotesKey = QStringLiteral("view/notes");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kFolderKey = QStringLiteral("modules/folder");
 
@@ -64,8 +73,13 @@ void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
   RememberTuning();
+  ReadRecentModules();
   if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
   SetZoom(settings_->value(kZoomKey, 1).toInt());
+  if (settings_->value(kNotesKey).toBool()) {
+    cellText_ = CellText::kNotes;
+    FitZoomToNotes();
+  }
   restoreGeometry(settings_->value(kGeometryKey).toByteArray());
   const QString folder = settings_->value(kFolderKey).toString();
   if (!folder.isEmpty() && QDir(folder).exists()) {
@@ -77,8 +91,10 @@ void TrackerWindow::RememberIn(QSettings* settings) {
 // The folder of the module last opened or saved, else the one the open dialog was left in.
 void TrackerWindow::SaveSettings() {
   if (!settings_) return;
-  settings_->setValue(kZoomKey, zoom_);
+  // The musician's own zoom, not the one the notes raised.
+  settings_->setValue(kZoomKey, zoomBeforeNotes_.value_or(zoom_));
   settings_->setValue(kNumbersKey, cellText_ == CellText::kNumbers);
+  settings_->setValue(kNotesKey, cellText_ == CellText::kNotes);
   settings_->setValue(kGeometryKey, saveGeometry());
   const std::filesystem::path module = document_.ModuleFile();
   settings_->setValue(kFolderKey,
@@ -87,22 +103,67 @@ void TrackerWindow::SaveSettings() {
   settings_->sync();
 }
 
+// A zoom the musician chooses while the notes show stays when they go.
 void TrackerWindow::SetZoom(int zoom) {
   zoom = std::clamp(zoom, 1, kMaxZoom);
+  if (cellText_ == CellText::kNotes && zoom < kLeastNotesScale) {
+    Notify(QStringLiteral("The notes need 200% or more; F2 shows colours only, and 100% again."));
+    zoom = kLeastNotesScale;
+  } else {
+    zoomBeforeNotes_.reset();
+  }
+  ShowZoom(zoom);
+}
+
+void TrackerWindow::ShowZoom(int zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;
   PlaceForZoom();
 }
 
+void TrackerWindow::FitZoomToNotes() {
+  if (cellText_ != CellText::kNotes || zoom_ >= kLeastNotesScale) return;
+  zoomBeforeNotes_ = zoom_;
+  ShowZoom(kLeastNotesScale);
+}
+
 void TrackerWindow::SetCellText(CellText text) {
   cellText_ = text;
-  Notify(text == CellText::kNumbers
-             ? QStringLiteral("The cells show their sample numbers; F2 shows colours only.")
-             : QStringLiteral("The cells show colours only; F2 shows their sample numbers."));
+  if (text != CellText::kNotes)
+    if (const auto before = std::exchange(zoomBeforeNotes_, std::nullopt)) ShowZoom(*before);
+  switch (text) {
+    case CellText::kColours:
+      Notify(QStringLiteral("The cells show colours only; F2 shows their sample numbers."));
+      break;
+    case CellText::kNumbers:
+      Notify(QStringLiteral("The cells show their sample numbers; F2 shows the notes they play."));
+      break;
+    case CellText::kNotes:
+      FitZoomToNotes();
+      // Short enough for the status line.
+      Notify(zoomBeforeNotes_
+                 ? QStringLiteral(
+                       "The cells show their notes, at 200% for room; F2 shows colours only.")
+                 : QStringLiteral("The cells show the notes they play; F2 shows colours only."));
+      break;
+  }
   // Before activation nothing is drawn yet.
   if (patternSelector->count() > 0) DrawPattern(editing_.currentPattern);
 }
 
+const SampleNoteTexts& TrackerWindow::NoteTexts() {
+  const SampleBank& bank = document_.Bank();
+  if (!noteTexts_ || noteTexts_->bank.samples != bank.samples || !(noteTexts_->timing == timing_) ||
+      noteTexts_->tuningCents != tuningCents_)
+    noteTexts_ = NoteTextCache{bank, timing_, tuningCents_,
+                               NoteTextsOfSamples(PitchedSamples(bank, timing_), tuningCents_)};
+  return noteTexts_->texts;
+}
+
+void TrackerWindow::RedrawNotes() {
+  if (cellText_ == CellText::kNotes && patternSelector->count() > 0)
+    DrawPattern(editing_.currentPattern);
+}
 // The strips grow from the first one's place; what lies below them moves down by as much as
 // they grew, and the window takes the size that needs.
 void TrackerWindow::PlaceForZoom() {
@@ -119,6 +180,8 @@ void TrackerWindow::PlaceForZoom() {
   const QSize least(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown);
   setMinimumSize(least);
   if (!isMaximized() && !isFullScreen()) resize(least);
+  // A new scale dropped the strips' notes, drawn at the zoom's pixels.
+  RedrawNotes();
 }
 
 }  // namespace tonvar::tracker

@@ -347,6 +347,28 @@ TEST(TrackerDocument, SavesAndLoadsTheModule) {
   EXPECT_EQ(doc.Title(), "Tonvar Tracker - demo.tnv *");
 }
 
+// Loads and saves by any way, the question before changes are lost included, tell the module's
+// file; a failed one tells nothing.
+TEST(TrackerDocument, TellsEachModuleFileLoadedOrSaved) {
+  Document d;
+  std::vector<std::filesystem::path> told;
+  d.doc.SetModuleFileListener([&](const std::filesystem::path& file) { told.push_back(file); });
+  d.doc.SaveAs("one.tnv");
+  d.doc.WriteCell(kPlace, 9, kPlace);
+  struct SaveAnswer : SaveQuestion {
+    Answer AskToSave(const std::string&) override { return Answer::Save; }
+  } save;
+  EXPECT_TRUE(d.doc.MayDiscard(TrackerDocument::Losing::Song, save, [] {
+    return std::optional<std::filesystem::path>("never asked.tnv");
+  }));
+  d.doc.Load("one.tnv");
+  WriteBytes("short.tnv", std::string(100, '\0'));
+  EXPECT_THROW(d.doc.Load("short.tnv"), InOutError);
+  std::filesystem::create_directory("folder.tnv");
+  EXPECT_THROW(d.doc.SaveAs("folder.tnv"), Error);
+  EXPECT_EQ(told, (std::vector<std::filesystem::path>{"one.tnv", "one.tnv", "one.tnv"}));
+}
+
 TEST(TrackerDocument, ImportsAMidiFileAsANewUnsavedSong) {
   Document d;
   d.doc.SaveAs("old.tnv");

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/errors.h"
+
 namespace tonvar {
 namespace {
 
@@ -131,6 +133,43 @@ TEST(FitTuning, PutsTheShippedBankCloserToKeysThanStandardPitch) {
   };
   EXPECT_NE(tuning, 0);
   EXPECT_LT(worst(tuning), worst(0));
+}
+
+TEST(ParseTuningCents, TakesWholeCentsWithinASemitoneAndNamesTheFieldOtherwise) {
+  struct Case {
+    const char* text;
+    std::optional<int> cents;
+  } cases[] = {
+      {"30", 30},
+      {"+30", 30},
+      {"-12", -12},
+      {"0", 0},
+      {"-100", -100},
+      {"100", 100},
+      {" 7", 7},
+      {"101", std::nullopt},
+      {"-101", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.5", std::nullopt},
+      {"30 cents", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    if (c.cents) {
+      EXPECT_EQ(ParseTuningCents(c.text), *c.cents) << c.text;
+      continue;
+    }
+    try {
+      ParseTuningCents(c.text);
+      ADD_FAILURE() << "'" << c.text << "' was taken";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::string("Tuning offset in cents must be a whole number from -100 to +100, "
+                            "not '") +
+                    c.text + "'");
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The pixels of channel strips and of the palette, checked one by one against the layout:
 // 9 x 9 squares one pixel apart on black, a black dot in every fourth cell of a strip.
 #include <QtTest>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "tracker/ui/pattern_view.h"
@@ -147,6 +149,96 @@ class PatternViewTest : public QObject {
         if (x < 41 || x > 49 || y < 1 || y > 9)
           QVERIFY2(strip.pixel(x, y) == colours.pixel(x, y),
                    qPrintable(QString("%1, %2").arg(x).arg(y)));
+  }
+
+  // The overlay of a strip shown scale times as large, over the square of cell 4 (a beat row):
+  // the rows of the square from the first that holds ink, '#' ink and '.' transparent, joined
+  // by '|'; every other row of the square and everything outside it stays transparent.
+  void notesAreNamesInGlyphsOverTheCell_data() {
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("dim");
+    QTest::addColumn<QRgb>("ink");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("rows");
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    // 200%: glyph pixels of one screen pixel, the 11 columns of three glyphs in the 18 of the
+    // square, 3 before and 4 after; the 5 rows start at the 7th of 18.
+    QTest::newRow("a sharp at 200%, white on purple") << 12 << "C#4" << 2 << false << white << 6
+                                                      << "....##.#.#.#.#...."
+                                                         "|...#...###.#.#...."
+                                                         "|...#...#.#.###...."
+                                                         "|...#...###...#...."
+                                                         "|....##.#.#...#....";
+    QTest::newRow("a dimmed channel halves the ink")
+        << 12 << "C#4" << 2 << true << qRgb(127, 127, 127) << 6
+        << "....##.#.#.#.#...."
+           "|...#...###.#.#...."
+           "|...#...#.#.###...."
+           "|...#...###...#...."
+           "|....##.#.#...#....";
+    // 300%: glyph pixels of 2, the 14 columns of two glyphs in the 27 of the square.
+    QTest::newRow("two glyphs at 300%, black on white") << 7 << "B3" << 3 << false << black << 8
+                                                        << "......####....######......."
+                                                           "|......####....######......."
+                                                           "|......##..##......##......."
+                                                           "|......##..##......##......."
+                                                           "|......####....######......."
+                                                           "|......####....######......."
+                                                           "|......##..##......##......."
+                                                           "|......##..##......##......."
+                                                           "|......####....######......."
+                                                           "|......####....######.......";
+    QTest::newRow("the octave -1 takes the size at which its four glyphs fit")
+        << 7 << "C#-1" << 3 << false << black << 11
+        << ".......##.#.#......#......."
+           "|......#...###.....##......."
+           "|......#...#.#.###..#......."
+           "|......#...###......#......."
+           "|.......##.#.#.....###......";
+    QTest::newRow("a sample without a note")
+        << 40 << "--" << 2 << false << black << 8 << ".....###.###......";
+    QTest::newRow("no room at 100%") << 12 << "C#4" << 1 << false << white << 0 << "";
+  }
+  void notesAreNamesInGlyphsOverTheCell() {
+    QFETCH(int, sample);
+    QFETCH(QString, text);
+    QFETCH(int, scale);
+    QFETCH(bool, dim);
+    QFETCH(QRgb, ink);
+    QFETCH(int, top);
+    QFETCH(QString, rows);
+    PatternStore patterns;
+    patterns.Cell(0, 0, 4) = static_cast<uint8_t>(sample);
+    QImage strip = Blank(kStripWidth);
+    DrawChannelStrip(strip, patterns, 0, 0);
+    QImage expectedStrip = strip;
+    expectedStrip.setPixel(45, 5, Pixel(SampleColour(sample)));  // the beat dot gives way
+    QImage overlay(strip.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    overlay.fill(Qt::red);  // made transparent first
+    std::vector<std::string> texts(64);
+    texts[4] = text.toStdString();
+
+    DrawCellNotes(strip, overlay, texts, dim);
+    QCOMPARE(strip, expectedStrip);
+    const int left = 41 * scale, square = 9 * scale;
+    QStringList shown;
+    for (int y = scale + top; !rows.isEmpty() && y < scale + top + rows.count('|') + 1; ++y) {
+      QString row;
+      for (int x = left; x < left + square; ++x)
+        row += overlay.pixel(x, y) == ink ? '#' : qAlpha(overlay.pixel(x, y)) == 0 ? '.' : '?';
+      shown << row;
+    }
+    QCOMPARE(shown.join('|'), rows);
+    const int inkRows = rows.isEmpty() ? 0 : rows.count('|') + 1;
+    for (int y = 0; y < overlay.height(); ++y)
+      for (int x = 0; x < overlay.width(); ++x) {
+        const bool band =
+            x >= left && x < left + square && y >= scale + top && y < scale + top + inkRows;
+        if (!band)
+          QVERIFY2(qAlpha(overlay.pixel(x, y)) == 0, qPrintable(QString("%1, %2").arg(x).arg(y)));
+      }
   }
 
   void paletteIsOneSquarePerSampleWithoutDots() {

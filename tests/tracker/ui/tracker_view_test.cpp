@@ -243,7 +243,7 @@ class TrackerViewTest : public QObject {
     QCOMPARE(t.form.grab().toImage(), atOne);
   }
 
-  // F2: the sample numbers in the cells, and back to colours only.
+  // F2: the sample numbers in the cells, then the notes they play, and back to colours only.
   void cellsShowTheirNumbers() {
     TempDir dir;
     Tracker t;
@@ -254,13 +254,16 @@ class TrackerViewTest : public QObject {
 
     QTest::keyClick(&t.form, Qt::Key_F2);
     QCOMPARE(t.form.ShownText(), CellText::kNumbers);
-    QVERIFY(t.form.statusLine->text().contains("F2 shows colours only"));
+    QVERIFY(t.form.statusLine->text().contains("F2 shows the notes they play"));
     QImage numbers = t.form.Strip(1)->Image();
     QImage expected = colours;
     DrawCellNumbers(expected, t.cells(), 0, 0);
     QCOMPARE(numbers, expected);
     QVERIFY(numbers != colours);
 
+    QTest::keyClick(&t.form, Qt::Key_F2);
+    QCOMPARE(t.form.ShownText(), CellText::kNotes);
+    QVERIFY(t.form.statusLine->text().contains("F2 shows colours only"));
     QTest::keyClick(&t.form, Qt::Key_F2);
     QCOMPARE(t.form.ShownText(), CellText::kColours);
     QCOMPARE(t.form.Strip(1)->Image(), colours);
