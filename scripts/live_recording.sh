@@ -8,10 +8,12 @@
 # The song: channel 3 plays 1 bits on even rows and 0 bits on odd ones, so the recording
 # alternates one row of long pulses with one of short. Painting channel 1 with the sample of
 # 1 bits turns every row over (one run of two rows shows where), muting it turns them back,
-# and a faster or slower tempo changes the length of the runs.
+# and the slowest tempo lengthens the runs (the first longer run of 1 bits is taken, which may
+# be the second row at the new tempo).
 #
-# The edit's place in the recording is the recording's length at the moment of the edit. The
-# recorder writes what the sink played some 20 ms before, so the figures are upper bounds.
+# The edit's place in the recording is the recording's length at the moment of the edit: the
+# recorder and the null sink each work in blocks of some 20 ms, so a figure is good to about
+# that much either way.
 # Usage: scripts/live_recording.sh [BUILD_DIR]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -69,7 +71,7 @@ read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/{x
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 recorded() { echo $(($(stat -c %s "$work/cap.raw") / 2)); }
 
-click 181 53  # sample 1 in the palette: the brush
+click 191 53  # sample 1 in the palette: the brush
 sleep 0.5
 xdotool key space
 sleep 2
@@ -80,12 +82,16 @@ sleep 2
 mute=$(recorded)
 xdotool key ctrl+1
 sleep 2
+click 416 30  # the tempo bar's handle, at 50: takes the focus, changes nothing
+sleep 1
 tempo=$(recorded)
-click 650 30  # the tempo bar's groove right of the handle: a page up, tempo 50 to 60
+xdotool key End  # tempo 100
 sleep 2
+[ -n "${LIVE_RECORDING_SHOT:-}" ] && xwd -root -silent | convert xwd:- "$LIVE_RECORDING_SHOT"
 xdotool key space
 sleep 0.5
 cleanup
+echo "recording: $work/cap.raw; edits at samples $paint, $mute, $tempo" >&2
 python3 - "$work/cap.raw" "$paint" "$mute" "$tempo" <<'PY'
 import array, sys
 pcm = array.array("h", open(sys.argv[1], "rb").read())
@@ -106,13 +112,10 @@ while i < n:
         runs[-1][1] += i - start
     else:
         runs.append([start, i - start, bit])
-def row(tempo):
-    return ((tempo / 100) * 4 + 1) / 64 * 44100
-def first_long_run(after, rows):
-    for start, length, bit in runs:
-        if start >= after and abs(length - rows) < 82:
-            return start, length
-    return None
+# A row of 1 bits and one of 0 bits at the starting tempo, as most runs before the first edit.
+def typical(bit):
+    lengths = sorted(length for start, length, b in runs if b == bit and start < paint)
+    return lengths[len(lengths) // 2]
 failed = False
 def report(name, at, changed):
     global failed
@@ -121,13 +124,18 @@ def report(name, at, changed):
         failed = True
     else:
         print(f"{name}: heard {1000 * (changed - at) / 44100:.1f} ms after the edit")
-# Painting and muting turn the rows over: the first run of two rows holds the first changed row
-# as its second.
-found = first_long_run(paint, 2 * row(50))
-report("painted channel", paint, found and found[0] + round(row(50)))
-found = first_long_run(mute, 2 * row(50))
-report("mute", mute, found and found[0] + round(row(50)))
-found = first_long_run(tempo, row(60))
-report("tempo 50 to 60", tempo, found and found[0])
+# Painting and muting turn the rows over: a run of two rows, whose second row is the first one
+# changed.
+def turned_over(after):
+    for start, length, bit in runs:
+        if start + length > after and length > 1.5 * typical(bit):
+            return start + typical(bit)
+    return None
+report("painted channel", paint, turned_over(paint))
+report("mute", mute, turned_over(mute))
+# A slower tempo: the first row of 1 bits longer than those before.
+slower = next((start for start, length, bit in runs
+               if start >= tempo and bit == 1 and length > typical(1) + 100), None)
+report("tempo 50 to 100", tempo, slower)
 sys.exit(1 if failed else 0)
 PY

@@ -16,7 +16,8 @@ class PreviewPlayer {
   // cannot be played, or a machine without sound, gives silence and no report.
   virtual void Start(const QString& path) = 0;
   // Plays what source renders, as the device asks for it, until Stop, replacing whatever
-  // plays; source must live until then. path is the preview file of the same sound, written
+  // plays; source must live until then, and may be pulled on another thread until Stop
+  // returns. path is the preview file of the same sound, written
   // for everything that reads it: a player that cannot take a stream plays that file looped.
   virtual void StartLive(const QString& path, PcmSource& source) {
     (void)source;
