@@ -2,7 +2,7 @@
 // The live engine's edit-to-ear latency and its cost, over a busy four-channel song.
 //
 // The device is modelled as the player feeds the sound server: the sound's thread tops the
-// buffer up every few milliseconds, so a period of 5 ms is handed whenever the 30 ms buffer
+// buffer up every few milliseconds, so a period of 5 ms is handed whenever the 25 ms buffer
 // (the player's) has room for it, the sound played at 44100 samples a second from the first
 // hand-over. Every 0.2 to 0.7 s of music an edit comes (a cell of every row, a mute, or the tempo,
 // in turn) at a random moment between two pulls; the engine hears it from the first row it
@@ -28,7 +28,7 @@ namespace {
 using namespace tonvar;
 
 constexpr size_t kPeriod = 220;   // 5 ms
-constexpr size_t kBuffer = 1323;  // 30 ms
+constexpr size_t kBuffer = 1103;  // 25 ms
 
 std::unique_ptr<TrackerState> BusySong() {
   auto state = std::make_unique<TrackerState>();

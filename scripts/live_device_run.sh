@@ -9,28 +9,16 @@ set -euo pipefail
 seconds=${1:-300}
 busy=${2:-4}
 build=$(realpath "${3:-build}")
-buffer=${4:-30}
+buffer=${4:-25}
 priority=${5:-}
 work=${LIVE_RUN_DIR:-$(mktemp -d)}
-export XDG_RUNTIME_DIR=$work
 chmod 700 "$work"
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# The server runs at real-time priority, as a desktop's sound server does.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=yes --high-priority=yes \
-  --log-target=file:"$work/pa.log" --log-level=debug --log-time=yes -L module-native-protocol-unix \
-  -L "module-null-sink sink_name=cap rate=44100 channels=1" &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink cap
-# Without a silent stream the monitor drops whole seconds around idle periods.
-pacat --format=s16le --rate=44100 --channels=1 --latency-msec=20 /dev/zero &
-pids+=($!)
-parec -d cap.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 >"$work/cap.raw" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/cap.raw" ] && break; sleep 0.05; done
+source "$(dirname "$0")/private-sound-server.sh"
+start_private_sound_server
 for _ in $(seq "$busy"); do (while :; do :; done) & pids+=($!); done
 
 QT_QPA_PLATFORM=offscreen "$build/bench/live_device_run" "$seconds" "$work/handed.raw" $buffer $priority

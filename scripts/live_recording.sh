@@ -19,8 +19,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 work=$(mktemp -d)
 chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work HOME=$work
-unset PULSE_SINK
+export HOME=$work
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
@@ -29,16 +28,8 @@ display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no --high-priority=no \
-  --log-target=file:"$work/pa.log" -L module-native-protocol-unix \
-  -L "module-null-sink sink_name=cap rate=44100 channels=1" &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink cap
-pacat --format=s16le --rate=44100 --channels=1 --latency-msec=20 /dev/zero &
-pids+=($!)
-parec -d cap.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 >"$work/cap.raw" &
-pids+=($!)
+source "$(dirname "$0")/private-sound-server.sh"
+start_private_sound_server
 
 # The bank: sample 0 silence, sample 1 all 1 bits. The module: tempo 50, the order list [0].
 mkdir "$work/song"

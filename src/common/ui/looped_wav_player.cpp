@@ -24,9 +24,9 @@ namespace {
 // new start is still heard at once, since the old stream is dropped, not played out.
 constexpr qsizetype kBufferBytes = 26460;
 // For a stream rendered as it plays: what an edit waits for beyond the row already rendered.
-// Fed from a thread of its own at real-time priority, 30 ms held for 5 minutes beside 4 busy
+// Fed from a thread of its own at real-time priority, 25 ms held for 5 minutes beside 4 busy
 // loops on two cores (scripts/live_device_run.sh).
-constexpr std::chrono::milliseconds kLiveBuffer{30};
+constexpr std::chrono::milliseconds kLiveBuffer{25};
 
 QByteArray ReadPcm(const QString& path) {
   QFile file(path);
