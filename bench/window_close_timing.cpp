@@ -5,6 +5,8 @@
 // server. It starts like the program, renders sample 1 to the preview and loops it through the
 // same player, then closes the window, printing the wall-clock time in nanoseconds just
 // before; the caller subtracts it from its clock reading when the process has ended.
+// "window_close_timing tracker live" plays the pattern shown through the live engine instead.
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -34,16 +36,26 @@ void WritePreview() {
 
 int main(int argc, char** argv) {
   const bool finder = argc > 1 && std::strcmp(argv[1], "notefinder") == 0;
+  const bool live = !finder && argc > 2 && std::strcmp(argv[2], "live") == 0;
   tonvar::ui::TonvarApplication app(
       argc, argv, finder ? QStringLiteral("notefinder") : QStringLiteral("Tonvar Tracker"));
   tonvar::ui::LoopedWavPlayer player;
   std::unique_ptr<QWidget> window;
-  if (finder)
+  tonvar::tracker::TrackerWindow* tracker = nullptr;
+  if (finder) {
     window = std::make_unique<tonvar::notefinder::FinderWindow>(player);
-  else
-    window = std::make_unique<tonvar::tracker::TrackerWindow>(player);
+  } else {
+    auto made = std::make_unique<tonvar::tracker::TrackerWindow>(player);
+    tracker = made.get();
+    window = std::move(made);
+  }
   window->show();
   QTimer::singleShot(200, [&] {
+    if (live) {
+      tracker->playPatternButton->click();
+      std::fprintf(stderr, "live sound %s\n", player.IsPlaying() ? "playing" : "silent");
+      return;
+    }
     WritePreview();
     player.Start(QString::fromLatin1(tonvar::kPreviewFileName));
     std::fprintf(stderr, "sound %s\n", player.IsPlaying() ? "playing" : "silent (no server)");
