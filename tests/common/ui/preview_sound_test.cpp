@@ -19,6 +19,7 @@
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
+#include "pulse/looped_pcm.h"
 #include "support/temp_dir.h"
 #include "support/wav_bytes.h"
 
@@ -157,6 +158,34 @@ class PreviewSoundTest : public QObject {
     QVERIFY2(AllIn(Peaks(lowFrom, highCall), kLow), qPrintable(Describe(Peaks(lowFrom, highCall))));
     QVERIFY2(AllIn(Peaks(highFrom, stopCall), kHigh),
              qPrintable(Describe(Peaks(highFrom, stopCall))));
+    QVERIFY2(AllIn(Peaks(silentFrom), kSilent), qPrintable(Describe(Peaks(silentFrom))));
+  }
+
+  // A stream pulled on the player's own thread: heard without a gap until the stop, a live
+  // start replacing a file's loop, and silence after the stop.
+  void liveStreamPlaysUntilStopped() {
+    tonvar::testing::TempDir dir;
+    tonvar::testing::WriteBytes("low.wav", PreviewWav(PulseTrain(100, 2000, kRate / 10)));
+    LoopedPcm high(PulseTrain(147, 6000, kRate / 10));
+    LoopedWavPlayer player;
+    player.Start("low.wav");
+    QVERIFY2(player.IsPlaying(), "the player found no sound device");
+    const qint64 lowFrom = WaitForBlock(RecordedSamples(), kLow);
+    QVERIFY2(lowFrom >= 0, qPrintable("no sound came: " + Describe(Peaks(0))));
+    const qint64 liveCall = RecordedSamples();
+    player.StartLive("high.wav", high);
+    QVERIFY(player.IsPlaying());
+    const qint64 liveFrom = WaitForBlock(liveCall, kHigh);
+    QVERIFY2(liveFrom >= 0, qPrintable("no live sound: " + Describe(Peaks(liveCall))));
+    QVERIFY(WaitForRecorded(liveFrom + 2 * kRate));
+    const qint64 stopCall = RecordedSamples();
+    player.Stop();
+    QVERIFY(!player.IsPlaying());
+    const qint64 silentFrom = WaitForBlock(stopCall, kSilent);
+    QVERIFY2(silentFrom >= 0, qPrintable("sound after the stop: " + Describe(Peaks(stopCall))));
+    QVERIFY(WaitForRecorded(silentFrom + kRate / 2));
+    QVERIFY2(AllIn(Peaks(liveFrom, stopCall), kHigh),
+             qPrintable(Describe(Peaks(liveFrom, stopCall))));
     QVERIFY2(AllIn(Peaks(silentFrom), kSilent), qPrintable(Describe(Peaks(silentFrom))));
   }
 
