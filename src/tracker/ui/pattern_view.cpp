@@ -37,11 +37,18 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits = {{
 constexpr int kDigitWidth = 3;
 constexpr int kDigitTop = 3;  // centred in the square's rows 1..9
 
+// Each pixel of the glyph a square of size x size, from (left, top).
+void DrawGlyph(QImage& image, int left, int top, const std::array<uint8_t, 5>& rows, int size,
+               QRgb ink) {
+  for (int y = 0; y < 5 * size; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y));
+    for (int x = 0; x < kDigitWidth * size; ++x)
+      if (rows[static_cast<size_t>(y / size)] & (4 >> (x / size))) line[left + x] = ink;
+  }
+}
+
 void DrawDigit(QImage& image, int left, int digit, QRgb ink) {
-  const auto& rows = kDigits[static_cast<size_t>(digit)];
-  for (int y = 0; y < static_cast<int>(rows.size()); ++y)
-    for (int x = 0; x < kDigitWidth; ++x)
-      if (rows[static_cast<size_t>(y)] & (4 >> x)) image.setPixel(left + x, kDigitTop + y, ink);
+  DrawGlyph(image, left, kDigitTop, kDigits[static_cast<size_t>(digit)], 1, ink);
 }
 
 // The letters and signs of note names, drawn as the digits are.
@@ -63,16 +70,6 @@ std::optional<std::array<uint8_t, 5>> NoteGlyph(char c) {
   if (c == '#') return kSharp;
   if (c == '-') return kDash;
   return std::nullopt;
-}
-
-// Each pixel of the glyph a square of size x size, from (left, top).
-void DrawGlyph(QImage& image, int left, int top, const std::array<uint8_t, 5>& rows, int size,
-               QRgb ink) {
-  for (int y = 0; y < 5 * size; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y));
-    for (int x = 0; x < kDigitWidth * size; ++x)
-      if (rows[static_cast<size_t>(y / size)] & (4 >> (x / size))) line[left + x] = ink;
-  }
 }
 
 QRgb InkOn(Rgb colour) {

@@ -131,6 +131,12 @@ class TrackerWindow : public QWidget {
   // each bank and the recent modules are written as they change.
   void RememberIn(QSettings* settings);
 
+  // What Alt+T asks: the question's text and the offset shown, answered with the text typed or
+  // nothing for Cancel. A small dialog unless tests put their own answer in its place.
+  using TuningQuestion =
+      std::function<std::optional<QString>(const QString& question, const QString& current)>;
+  void SetTuningQuestion(TuningQuestion question) { tuningQuestion_ = std::move(question); }
+
   // The modules last loaded or saved, most recent first, each once, eight at most. Right click
   // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
   // entry loads its module as "Load mod" does.
@@ -357,6 +363,7 @@ class TrackerWindow : public QWidget {
   bool jamming_ = false;  // a palette press or a note key over the live sound, until its release
   std::optional<int> heldNoteKey_;  // the note key whose release ends the jam
   int tuningCents_ = 0;
+  TuningQuestion tuningQuestion_;
   OrderListModel* orderList_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;

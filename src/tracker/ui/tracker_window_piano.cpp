@@ -90,8 +90,9 @@ void TrackerWindow::EnterNote(int key, int code) {
   if (live_) {
     StartJam(document_.Bank()[*choice.sample]);
     heldNoteKey_ = code;
+  } else {
+    AuditionNote(*choice.sample, code);
   }
-  if (!live_) AuditionNote(*choice.sample, code);
 }
 
 void TrackerWindow::AuditionNote(int sample, int code) {
@@ -134,19 +135,32 @@ void TrackerWindow::FitBankTuning() {
   SetTuning(FitTuning(PitchedSamples(document_.Bank(), timing_)));
 }
 
+namespace {
+
 // The field takes text, so that what is no whole number in range is refused by name rather than
 // silently clamped.
-void TrackerWindow::AskTuning() {
-  QInputDialog dialog(this);
+std::optional<QString> AskInDialog(QWidget* parent, const QString& question,
+                                   const QString& current) {
+  QInputDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("TuningDialog"));
   dialog.setWindowTitle(QStringLiteral("Tuning"));
   dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setLabelText(QStringLiteral("Tuning offset in cents (%1 to +%2), for this bank:")
-                          .arg(kLowestTuningCents)
-                          .arg(kHighestTuningCents));
-  dialog.setTextValue(SignedCents(tuningCents_));
-  if (dialog.exec() != QDialog::Accepted) return;
-  SetTuning(ParseTuningCents(dialog.textValue().toStdString()));
+  dialog.setLabelText(question);
+  dialog.setTextValue(current);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
+}
+
+}  // namespace
+
+void TrackerWindow::AskTuning() {
+  const QString question = QStringLiteral("Tuning offset in cents (%1 to +%2), for this bank:")
+                               .arg(kLowestTuningCents)
+                               .arg(kHighestTuningCents);
+  const QString current = SignedCents(tuningCents_);
+  const std::optional<QString> typed =
+      tuningQuestion_ ? tuningQuestion_(question, current) : AskInDialog(this, question, current);
+  if (typed) SetTuning(ParseTuningCents(typed->toStdString()));
 }
 
 void TrackerWindow::SetTuning(int cents) {

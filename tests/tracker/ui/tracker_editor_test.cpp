@@ -3,7 +3,6 @@
 // audition their sample while nothing plays, and the modules loaded or saved last.
 #include <QAction>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracker/engine/engine_operations.h"
@@ -44,6 +44,10 @@ struct Tracker {
   explicit Tracker(QSettings* settings = nullptr) {
     WriteBytes("samples", NoteBank());
     if (settings) form.RememberIn(settings);
+    form.SetTuningQuestion([this](const QString& question, const QString&) {
+      asked = question;
+      return std::exchange(tuningAnswer, std::nullopt);
+    });
     form.show();
     form.activateWindow();
   }
@@ -65,17 +69,15 @@ struct Tracker {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, key.key(), key.keyboardModifiers());
   }
-  // Alt+T, answered with text; the question the dialog asked.
-  QString TypeTuning(const QString& text) {
-    QString asked;
-    WhenModal<QInputDialog>([&](QInputDialog* dialog) {
-      asked = dialog->labelText();
-      dialog->setTextValue(text);
-      dialog->accept();
-    });
+  // Alt+T, answered with text (nothing: Cancel); the question it asked.
+  QString TypeTuning(std::optional<QString> text) {
+    asked.clear();
+    tuningAnswer = std::move(text);
     Shortcut(Qt::ALT | Qt::Key_T);
     return asked;
   }
+  std::optional<QString> tuningAnswer;
+  QString asked;
 
   FakePlayer player;
   FakeFileNames names;
@@ -265,11 +267,7 @@ class TrackerEditorTest : public QObject {
                            refused + "'"));
       QCOMPARE(t->form.TuningCents(), -30);
     }
-    WhenModal<QInputDialog>([](QInputDialog* dialog) {
-      dialog->setTextValue("12");
-      dialog->reject();
-    });
-    t->Shortcut(Qt::ALT | Qt::Key_T);
+    QVERIFY(!t->TypeTuning(std::nullopt).isEmpty());
     QCOMPARE(t->form.TuningCents(), -30);
 
     t.reset();
