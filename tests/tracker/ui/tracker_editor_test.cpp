@@ -401,6 +401,8 @@ class TrackerEditorTest : public QObject {
       MenuEntry(menu, "&2 " + Name(c))->trigger();
       menu->hide();
       QCOMPARE(reports.messages.size(), qsizetype{1});
+      QVERIFY2(reports.messages.first().contains("Read beyond end of file"),
+               qPrintable(reports.messages.first()));
     }
     QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
     QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), c}));
