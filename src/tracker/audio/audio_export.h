@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/progress.h"
 #include "pulse/timing_profile.h"
 #include "tracker/engine/engine_operations.h"
 
@@ -26,6 +27,8 @@ struct AudioRequest {
   int loops = 1;  // how many times the song plays, 1..100
   // After the last loop the song plays on for this long, fading to silence; 0..60 s.
   double fadeSeconds = 0;
+  // Told the frames written of all the export writes (the four stems together); may stop it.
+  ProgressHook progress;
 };
 
 struct AudioReport {
