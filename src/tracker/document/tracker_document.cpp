@@ -37,6 +37,7 @@ void TrackerDocument::NeedBank() {
   LoadSamples(state_.bank, bankFile_);
   bankLoaded_ = true;
   bankStamp_ = stamp;
+  Report({DocumentChange::What::kBank});
 }
 
 bool TrackerDocument::ReloadBank() {
@@ -49,46 +50,47 @@ bool TrackerDocument::ReloadBank() {
   for (int index : unsavedSamples_) onDisk[index] = state_.bank[index];
   if (onDisk.samples == state_.bank.samples) return false;
   state_.bank = std::move(onDisk);
+  Report({DocumentChange::What::kBank});
   return true;
 }
 
 bool TrackerDocument::PasteChannel(const PatternClipboard& clipboard, int block, EditPlace place) {
   const PatternCells before =
       tonvar::PasteChannel(state_.song.patterns, clipboard, place.pattern, block);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::PastePattern(const PatternClipboard& clipboard, EditPlace place) {
   const PatternCells before = tonvar::PastePattern(state_.song.patterns, clipboard, place.pattern);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::ClearPattern(EditPlace place) {
   const PatternCells before = tonvar::ClearPattern(state_.song.patterns, place.pattern);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::PasteBlock(const BlockClip& clip, EditPlace place) {
   const PatternCells before =
       tonvar::PasteBlock(state_.song.patterns, place.pattern, clip, place.cursor);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::ClearBlock(const CellBlock& block, EditPlace place) {
   const PatternCells before = tonvar::ClearBlock(state_.song.patterns, place.pattern, block);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::CutBlock(const CellBlock& block, BlockClip& clip, EditPlace place) {
   const PatternCells before = tonvar::CutBlock(state_.song.patterns, place.pattern, block, clip);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 bool TrackerDocument::TransposeBlock(const CellBlock& block, int steps, const TimingProfile& timing,
                                      EditPlace place) {
   const PatternCells before =
       tonvar::TransposeBlock(state_.song.patterns, place.pattern, block, Scale(timing), steps);
-  return CommitPatternEdit(before, place, place);
+  return CommitCells(before, place, place);
 }
 
 SampleScale TrackerDocument::Scale(const TimingProfile& timing) const {
@@ -105,11 +107,17 @@ bool TrackerDocument::WriteCell(EditPlace place, int value, EditPlace placeAfter
   const CellCursor at = place.cursor;
   const PatternCells before =
       tonvar::PaintCells(state_.song.patterns, {place.pattern, at.block, at.row, at.row}, value);
-  return CommitPatternEdit(before, place, placeAfter, typing);
+  return CommitCells(before, place, placeAfter, typing);
 }
 
 void TrackerDocument::PaintCells(const CellRun& run, int value) {
-  tonvar::PaintCells(state_.song.patterns, run, value);
+  ReportCells(run.pattern, tonvar::PaintCells(state_.song.patterns, run, value));
+}
+
+bool TrackerDocument::CommitCells(const PatternCells& before, EditPlace placeBefore,
+                                  EditPlace placeAfter, Typing typing) {
+  ReportCells(placeBefore.pattern, before);
+  return CommitPatternEdit(before, placeBefore, placeAfter, typing);
 }
 
 bool TrackerDocument::CommitPatternEdit(const PatternCells& before, EditPlace placeBefore,
@@ -127,6 +135,7 @@ int TrackerDocument::AddEntry(int selected, int pattern) {
   std::vector<int> before = state_.song.orderList;
   const OrderListEdit edit{OrderListEdit::Kind::kInsert, index, index};
   ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
+  Report({DocumentChange::What::kOrderList});
   CommitOrderList(std::move(before), edit);
   return index;
 }
@@ -138,6 +147,7 @@ std::optional<int> TrackerDocument::DeleteEntry(int selected) {
   std::vector<int> before = state_.song.orderList;
   const OrderListEdit edit{OrderListEdit::Kind::kRemove, selected, selected};
   ChangeOrderList(edit, [&] { state_.song.orderList = std::move(entries); });
+  Report({DocumentChange::What::kOrderList});
   CommitOrderList(std::move(before), edit);
   return removed;
 }
@@ -148,6 +158,7 @@ void TrackerDocument::MoveEntry(int from, int to) {
   if (from == to) return;
   ChangeOrderList({OrderListEdit::Kind::kMove, from, to},
                   [&] { state_.song.orderList = std::move(entries); });
+  Report({DocumentChange::What::kOrderList});
 }
 
 bool TrackerDocument::CommitEntryMove(int from, int to) {
@@ -164,7 +175,9 @@ bool TrackerDocument::CommitOrderList(std::vector<int> before, const OrderListEd
 }
 
 int TrackerDocument::SetTempo(int tempo) {
-  return tonvar::SetTempo(state_.song, tempo);
+  const int before = tonvar::SetTempo(state_.song, tempo);
+  if (before != state_.song.tempo) Report({DocumentChange::What::kTempo});
+  return before;
 }
 
 bool TrackerDocument::CommitTempo(int before) {
@@ -179,6 +192,7 @@ void TrackerDocument::StoreSample(int index, SmpRec sample) {
   SampleState now{index, state_.bank[index]};
   if (!(was == now)) Record({std::move(was), std::move(now)});
   unsavedSamples_.insert(index);
+  Report({DocumentChange::What::kSample, {}, index});
   WriteBank();
 }
 
@@ -204,19 +218,67 @@ void TrackerDocument::Record(EditStep step, Typing typing) {
   history_.Record(std::move(step), typing);
 }
 
+void TrackerDocument::AddObserver(DocumentObserver* observer) {
+  observers_.push_back(observer);
+  reportedTitle_ = Title();
+}
+
+void TrackerDocument::RemoveObserver(DocumentObserver* observer) {
+  std::erase(observers_, observer);
+}
+
+void TrackerDocument::Report(const DocumentChange& change) {
+  if (observers_.empty()) return;
+  for (DocumentObserver* observer : observers_) observer->DocumentChanged(change);
+  // A stored sample's title follows the write of the bank that comes with it.
+  if (change.what != DocumentChange::What::kTitle && change.what != DocumentChange::What::kSample)
+    ReportTitle();
+}
+
+void TrackerDocument::ReportTitle() {
+  if (observers_.empty()) return;
+  std::string title = Title();
+  if (title == reportedTitle_) return;
+  reportedTitle_ = std::move(title);
+  Report({DocumentChange::What::kTitle});
+}
+
+void TrackerDocument::ReportCells(int pattern, const PatternCells& before) {
+  const PatternCells now = PatternCellsOf(state_.song.patterns, pattern);
+  std::optional<CellArea> area;
+  for (int channel = 0; channel < kChannelCount; ++channel)
+    for (int row = 0; row < kRowsPerPattern; ++row) {
+      const size_t cell = static_cast<size_t>(channel * kRowsPerPattern + row);
+      if (before[cell] == now[cell]) continue;
+      if (!area) area = CellArea{pattern, channel, channel, row, row};
+      area->lastChannel = channel;
+      area->firstRow = std::min(area->firstRow, row);
+      area->lastRow = std::max(area->lastRow, row);
+    }
+  if (area) Report({DocumentChange::What::kCells, *area});
+}
+
+void TrackerDocument::ReportBankSince(const SampleBank& before) {
+  if (before.samples != state_.bank.samples) Report({DocumentChange::What::kBank});
+}
+
 void TrackerDocument::Apply(const EditState& state) {
   std::visit(
       [this](const auto& whole) {
         using State = std::decay_t<decltype(whole)>;
         if constexpr (std::is_same_v<State, PatternState>) {
+          const PatternCells before = PatternCellsOf(state_.song.patterns, whole.pattern);
           RestorePatternCells(state_.song.patterns, whole.pattern, whole.cells);
+          ReportCells(whole.pattern, before);
         } else if constexpr (std::is_same_v<State, OrderListState>) {
           ChangeOrderList(whole.reached, [&] { state_.song.orderList = whole.entries; });
+          Report({DocumentChange::What::kOrderList});
         } else if constexpr (std::is_same_v<State, TempoState>) {
-          tonvar::SetTempo(state_.song, whole.tempo);
+          SetTempo(whole.tempo);
         } else {
           tonvar::StoreSample(state_.bank, whole.index, whole.sample);
           unsavedSamples_.insert(whole.index);
+          Report({DocumentChange::What::kSample, {}, whole.index});
           WriteBank();
         }
       },
@@ -231,13 +293,19 @@ void TrackerDocument::ChangeOrderList(const OrderListEdit& edit,
 }
 
 void TrackerDocument::WriteBank() {
+  // Writing takes in what other programs stored in the file meanwhile.
+  const SampleBank before = state_.bank;
   try {
     WriteUnsavedSamples();
   } catch (Error& error) {
     error.AddHint(
         "The bank was not written: the edit is kept in memory, and closing asks to save it.");
+    ReportBankSince(before);
+    ReportTitle();
     throw;
   }
+  ReportBankSince(before);
+  ReportTitle();
 }
 
 // A bank file that is gone holds nothing to keep: the whole bank is written anew.
@@ -267,6 +335,7 @@ void TrackerDocument::Load(const std::filesystem::path& file) {
   history_.Clear();
   saved_ = state_.song;
   moduleFile_ = file;
+  Report({DocumentChange::What::kSong});
   if (fileListener_) fileListener_(file);
 }
 
@@ -281,6 +350,7 @@ ImportReport TrackerDocument::ImportMidiFile(const std::filesystem::path& file,
   history_.Clear();
   saved_ = SongData{};
   moduleFile_.clear();
+  Report({DocumentChange::What::kSong});
   return imported.report;
 }
 
@@ -292,12 +362,14 @@ void TrackerDocument::NewSong() {
   history_.Clear();
   saved_ = state_.song;
   moduleFile_.clear();
+  Report({DocumentChange::What::kSong});
 }
 
 void TrackerDocument::SaveAs(const std::filesystem::path& file) {
   SaveModule(state_.song, file);
   saved_ = state_.song;
   moduleFile_ = file;
+  ReportTitle();
   if (fileListener_) fileListener_(file);
 }
 

@@ -46,6 +46,41 @@ class OrderListListener {
   virtual void OrderListChanged() = 0;
 };
 
+// A rectangle of one pattern's cells: channels and rows, each first..last.
+struct CellArea {
+  int pattern = 0;
+  int firstChannel = 0;
+  int lastChannel = kChannelCount - 1;
+  int firstRow = 0;
+  int lastRow = kRowsPerPattern - 1;
+  friend bool operator==(const CellArea&, const CellArea&) = default;
+};
+
+// One change of the document, reported as it happens, after the document holds it.
+struct DocumentChange {
+  enum class What {
+    kCells,      // cells of one pattern, within area
+    kOrderList,  // the order list
+    kTempo,
+    kSample,  // one sample of the bank
+    kBank,    // the whole bank: read, or taken in from its file
+    kSong,    // the whole song: a load, a new song, an import
+    kTitle,   // the module's file, or whether the song or the bank is saved: the title
+  };
+  What what = What::kSong;
+  CellArea area{};  // kCells
+  int sample = -1;  // kSample
+  friend bool operator==(const DocumentChange&, const DocumentChange&) = default;
+};
+
+// Told of every change of the document: a view redraws what changed, the sound takes a new
+// copy, and nobody compares copies to find out.
+class DocumentObserver {
+ public:
+  virtual ~DocumentObserver() = default;
+  virtual void DocumentChanged(const DocumentChange& change) = 0;
+};
+
 class TrackerDocument {
  public:
   explicit TrackerDocument(std::filesystem::path bankFile = kSamplesFileName);
@@ -55,6 +90,11 @@ class TrackerDocument {
   // The song, the bank and the channels as a render takes them. What a render writes there
   // (the audition pattern, the channels) is no edit, and nothing changed through this is one.
   TrackerState& State() { return state_; }
+
+  // Tells observer of every change from now on, in the order the observers were added, until
+  // it is removed.
+  void AddObserver(DocumentObserver* observer);
+  void RemoveObserver(DocumentObserver* observer);
 
   // Tells listener of every change of the order list from now on.
   void SetOrderListListener(OrderListListener* listener) { listener_ = listener; }
@@ -157,6 +197,15 @@ class TrackerDocument {
 
  private:
   void Record(EditStep step, Typing typing = Typing::kNone);
+  // Reports the cells that differ from before, then records them as CommitPatternEdit does.
+  bool CommitCells(const PatternCells& before, EditPlace placeBefore, EditPlace placeAfter,
+                   Typing typing = Typing::kNone);
+  void Report(const DocumentChange& change);
+  // Reports the cells of pattern that differ from before, when any do.
+  void ReportCells(int pattern, const PatternCells& before);
+  void ReportBankSince(const SampleBank& before);
+  // Reports the title when the file or the saved state changed since it was last reported.
+  void ReportTitle();
   void Apply(const EditState& state);
   void ChangeOrderList(const OrderListEdit& edit, const std::function<void()>& change);
   bool CommitOrderList(std::vector<int> before, const OrderListEdit& edit);
@@ -175,6 +224,8 @@ class TrackerDocument {
   std::filesystem::path moduleFile_;
   SongData saved_;
   OrderListListener* listener_ = nullptr;
+  std::vector<DocumentObserver*> observers_;
+  std::string reportedTitle_;
   ModuleFileListener fileListener_;
 };
 

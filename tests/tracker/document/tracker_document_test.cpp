@@ -195,6 +195,168 @@ INSTANTIATE_TEST_SUITE_P(Cases, EveryEdit, ::testing::ValuesIn(kEdits), [](const
   return name;
 });
 
+}  // namespace
+
+void PrintTo(const DocumentChange& change, std::ostream* out) {
+  const char* names[] = {"cells", "order list", "tempo", "sample", "bank", "song", "title"};
+  *out << names[static_cast<int>(change.what)];
+  const CellArea& a = change.area;
+  if (change.what == DocumentChange::What::kCells)
+    *out << " of pattern " << a.pattern << ", channels " << a.firstChannel << ".." << a.lastChannel
+         << ", rows " << a.firstRow << ".." << a.lastRow;
+  if (change.what == DocumentChange::What::kSample) *out << " " << change.sample;
+}
+
+namespace {
+
+// A copy of the document kept up to date from its change reports alone, as a view or the sound
+// keeps one: what the reports leave out, it misses.
+struct Mirror : DocumentObserver {
+  explicit Mirror(TrackerDocument& doc) : doc(doc), song(doc.Song()), bank(doc.Bank()) {
+    doc.AddObserver(this);
+  }
+  ~Mirror() override { doc.RemoveObserver(this); }
+  void DocumentChanged(const DocumentChange& change) override {
+    heard.push_back(change);
+    using What = DocumentChange::What;
+    switch (change.what) {
+      case What::kCells:
+        for (int channel = change.area.firstChannel; channel <= change.area.lastChannel; ++channel)
+          for (int row = change.area.firstRow; row <= change.area.lastRow; ++row)
+            song.patterns.Cell(change.area.pattern, channel, row) =
+                doc.Song().patterns.Cell(change.area.pattern, channel, row);
+        break;
+      case What::kOrderList:
+        song.orderList = doc.Song().orderList;
+        break;
+      case What::kTempo:
+        song.tempo = doc.Song().tempo;
+        break;
+      case What::kSample:
+        bank[change.sample] = doc.Bank()[change.sample];
+        break;
+      case What::kBank:
+        bank = doc.Bank();
+        break;
+      case What::kSong:
+        song = doc.Song();
+        break;
+      case What::kTitle:
+        titles.push_back(doc.Title());
+        break;
+    }
+  }
+  bool Matches() const {
+    return song.patterns.Bytes() == doc.Song().patterns.Bytes() &&
+           song.orderList == doc.Song().orderList && song.tempo == doc.Song().tempo &&
+           bank.samples == doc.Bank().samples;
+  }
+  TrackerDocument& doc;
+  SongData song;
+  SampleBank bank;
+  std::vector<DocumentChange> heard;
+  std::vector<std::string> titles;
+};
+
+TEST_P(EveryEdit, IsReportedSoThatACopyKeptFromTheReportsFollows) {
+  Document d;
+  d.doc.SaveAs("start.tnv");
+  Mirror mirror(d.doc);
+  const std::string startTitle = d.doc.Title();
+  const std::function<void(TrackerDocument&)> steps[] = {GetParam().edit,
+                                                         [](TrackerDocument& doc) { doc.Undo(); },
+                                                         [](TrackerDocument& doc) { doc.Redo(); }};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i](d.doc);
+    EXPECT_TRUE(mirror.Matches()) << "after step " << i;
+    EXPECT_EQ(mirror.titles.empty() ? startTitle : mirror.titles.back(), d.doc.Title())
+        << "after step " << i;
+  }
+}
+
+// Each report names what changed and no more: the cells that differ, nothing for an edit that
+// changes nothing, the whole song for a load, the title when the file or the saved state moves.
+TEST(TrackerDocument, ReportsWhatEachChangeTouched) {
+  using What = DocumentChange::What;
+  const DocumentChange title{What::kTitle};
+  const struct {
+    const char* name;
+    std::function<void(TrackerDocument&)> act;
+    std::vector<DocumentChange> heard;
+  } cases[] = {
+      {"write a cell",
+       [](TrackerDocument& doc) { doc.WriteCell(kPlace, 9, kPlace); },
+       {{What::kCells, {2, 1, 1, 7, 7}}, title}},
+      {"write what the cell holds",
+       [](TrackerDocument& doc) {
+         doc.WriteCell({2, {1, 3}}, 4, kPlace);
+       },
+       {}},
+      // Only rows 3 and 6 of channel 1 hold anything in rows 1..8 of the block cleared.
+      {"clear a block",
+       [](TrackerDocument& doc) {
+         doc.ClearBlock({0, 3, 1, 8}, kPlace);
+       },
+       {{What::kCells, {2, 1, 1, 3, 6}}, title}},
+      {"paint a stroke",
+       [](TrackerDocument& doc) {
+         doc.PaintCells({2, 3, 10, 12}, 7);
+         doc.PaintCells({2, 3, 12, 20}, 7);
+       },
+       {{What::kCells, {2, 3, 3, 10, 12}}, title, {What::kCells, {2, 3, 3, 13, 20}}}},
+      {"add an entry",
+       [](TrackerDocument& doc) { doc.AddEntry(-1, 4); },
+       {{What::kOrderList}, title}},
+      {"the tempo as it is", [](TrackerDocument& doc) { doc.SetTempo(0); }, {}},
+      {"a tempo", [](TrackerDocument& doc) { doc.SetTempo(12); }, {{What::kTempo}, title}},
+      // The title does not move: the bank is written at once.
+      {"store a sample",
+       [](TrackerDocument& doc) {
+         doc.StoreSample(5, {"10", 0});
+       },
+       {{What::kSample, {}, 5}}},
+      {"save", [](TrackerDocument& doc) { doc.SaveAs("song.tnv"); }, {title}},
+      {"load",
+       [](TrackerDocument& doc) {
+         doc.SaveAs("song.tnv");
+         doc.WriteCell(kPlace, 9, kPlace);
+         doc.Load("song.tnv");
+       },
+       {title, {What::kCells, {2, 1, 1, 7, 7}}, title, {What::kSong}, title}},
+      {"a new song", [](TrackerDocument& doc) { doc.NewSong(); }, {{What::kSong}, title}},
+  };
+  for (const auto& c : cases) {
+    Document d;
+    d.doc.SaveAs("start.tnv");
+    Mirror mirror(d.doc);
+    c.act(d.doc);
+    EXPECT_EQ(mirror.heard, c.heard) << c.name;
+    EXPECT_TRUE(mirror.Matches()) << c.name;
+  }
+}
+
+// The bank: taken in from its file when another program changed it, and a store whose write
+// fails still reported with the title that marks it unsaved.
+TEST(TrackerDocument, ReportsTheBankAndAStoreThatCouldNotBeWritten) {
+  using What = DocumentChange::What;
+  Document d;
+  d.doc.SaveAs("start.tnv");
+  Mirror mirror(d.doc);
+  std::string changed = BankText();
+  changed.replace(changed.find("\r\n10\r\n"), 6, "\r\n111,1\r\n");
+  WriteBytes(kSamplesFileName, changed);
+  ASSERT_TRUE(d.doc.ReloadBank());
+  EXPECT_EQ(mirror.heard, (std::vector<DocumentChange>{{What::kBank}}));
+
+  mirror.heard.clear();
+  std::filesystem::remove(kSamplesFileName);
+  std::filesystem::create_directory(kSamplesFileName);
+  EXPECT_THROW(d.doc.StoreSample(7, {"1", 0}), InOutError);
+  EXPECT_EQ(mirror.heard, (std::vector<DocumentChange>{{What::kSample, {}, 7}, {What::kTitle}}));
+  EXPECT_EQ(mirror.titles.back(), "Tonvar Tracker - start.tnv *");
+  EXPECT_TRUE(mirror.Matches());
+}
+
 // Edits that leave everything as it was are no step: undo would seem to do nothing.
 TEST(TrackerDocument, EditsThatChangeNothingAreNoStep) {
   const EditCase cases[] = {
