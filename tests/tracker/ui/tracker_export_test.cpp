@@ -366,6 +366,7 @@ class TrackerExportTest : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("file");
     QTest::newRow("export a TZX image") << QString("tzx") << QString("song.tzx");
+    QTest::newRow("export audio") << QString("audio") << QString("song.wav");
     QTest::newRow("make") << QString("make") << QString("Kobtap.bin");
     QTest::newRow("play the pattern") << QString("preview") << QString("Kobsnd.wav");
     QTest::newRow("load a module") << QString("load") << QString("other.tnv");
