@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a 100-entry order list at tempo 100 to the preview WAV and to the binary, and
-// writes the same number of bytes plainly to the same folder for comparison. Prints figures.
+// writes the same number of bytes plainly to the same folder for comparison; and finds the
+// length of the longest song a module holds (500 entries at tempo 100) without output, as the
+// export dialog does before it opens. Prints figures.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "common/output_file.h"
 #include "tracker/engine/engine_operations.h"
+#include "tracker/engine/song_length.h"
 
 namespace {
 
@@ -76,6 +79,17 @@ int main(int argc, char** argv) {
   for (const char* name : {"bench-preview.wav", "bench-tape.bin", "bench-raw.bin"})
     std::filesystem::remove(folder / name);
 
+  tonvar::TrackerState longest = state;
+  for (int i = 100; i < 500; ++i) longest.song.orderList.push_back(i % 10);
+  double lengthSeconds = 1e9;
+  tonvar::SongLength length;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    length = tonvar::OrderListLength(longest, 0, tonvar::kPreviewTiming);
+    lengthSeconds =
+        std::min(lengthSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+
   std::printf("order list: 100 entries at tempo 100, %.0f bits, best of %d runs\n", bits, runs);
   std::printf("preview WAV : %8.2f ms  %7.1f Mbit/s  %7.1f MB/s  (%llu bytes)\n", wavSeconds * 1e3,
               bits / wavSeconds / 1e6, wavBytes / wavSeconds / 1e6,
@@ -85,5 +99,8 @@ int main(int argc, char** argv) {
   std::printf("WAV / plain : %8.2f x\n", wavSeconds / rawSeconds);
   std::printf("binary      : %8.2f ms  %7.1f Mbit/s  (%llu bytes)\n", tapeSeconds * 1e3,
               bits / tapeSeconds / 1e6, static_cast<unsigned long long>(tapeBytes));
+  std::printf("song length : %8.2f ms  %7.1f Mbit/s  (500 entries, %.0f s of song, no output)\n",
+              lengthSeconds * 1e3, static_cast<double>(length.bits) / lengthSeconds / 1e6,
+              length.tapeSeconds);
   return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/ui/export_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,8 +15,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common/errors.h"
 #include "common/ui/form_controls.h"
 #include "tracker/audio/audio_export.h"
+#include "tracker/engine/song_length.h"
 
 namespace tonvar::tracker {
 
@@ -45,6 +48,25 @@ QString SuggestedExportFile(const std::filesystem::path& module, TapeExport kind
                                            : std::filesystem::absolute(module).parent_path();
   const std::string stem = module.empty() ? std::string("untitled") : module.stem().string();
   return QFile::decodeName((folder / (stem + Ending(kind))).string().c_str());
+}
+
+ExportOffer OfferOf(const TrackerState& state, const std::filesystem::path& module,
+                    const TimingProfile& timing, const QString& timingName,
+                    std::optional<int> selected) {
+  ExportOffer offer{module,   timingName,   static_cast<int>(state.song.orderList.size()),
+                    selected, std::nullopt, std::nullopt};
+  // A song that cannot be rendered is refused by the export, with where it failed.
+  try {
+    offer.wholeSeconds = OrderListLength(state, 0, timing).tapeSeconds;
+    if (selected) offer.selectedSeconds = OrderListLength(state, *selected, timing).tapeSeconds;
+  } catch (const Error&) {
+  }
+  return offer;
+}
+
+QString EntryRangeText(int first, int entries) {
+  if (first == entries - 1) return QStringLiteral("entry %1 of %2").arg(entries).arg(entries);
+  return QStringLiteral("entries %1\u2013%2 of %2").arg(first + 1).arg(entries);
 }
 
 ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
@@ -108,6 +130,20 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
   file->addWidget(fileEdit, 1);
   file->addWidget(chooseButton);
 
+  rangeLabel = new QLabel(this);
+  rangeLabel->setObjectName(QStringLiteral("RangeNote"));
+  fromSelectedBox = new QCheckBox(QStringLiteral("from the selected entry"), this);
+  fromSelectedBox->setObjectName(QStringLiteral("FromSelectedBox"));
+  fromSelectedBox->setToolTip(
+      QStringLiteral("Write the order list from the entry selected in it to its end, as "
+                     "\"play\" and \"make\" do, instead of the whole song"));
+  connect(fromSelectedBox, &QCheckBox::toggled, this, [this] { ShowRange(); });
+  auto* range = new QHBoxLayout;
+  range->addWidget(new QLabel(QStringLiteral("Writes"), this));
+  range->addWidget(rangeLabel);
+  range->addStretch(1);
+  range->addWidget(fromSelectedBox);
+
   timingLabel = new QLabel(this);
   timingLabel->setObjectName(QStringLiteral("TimingNote"));
 
@@ -128,18 +164,32 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
   layout->addLayout(kinds);
   layout->addLayout(played);
   layout->addLayout(file);
+  layout->addLayout(range);
   layout->addWidget(timingLabel);
   layout->addLayout(buttons);
 }
 
-void ExportDialog::Offer(const std::filesystem::path& module, const QString& timing) {
-  module_ = module;
+void ExportDialog::Offer(const ExportOffer& offer) {
+  offer_ = offer;
   suggested_.clear();
   fileEdit->clear();
   tzxButton->setChecked(true);
   OnKindChosen();
+  // The whole song each time: a selection the follow moved there is no reason to cut it.
+  fromSelectedBox->setChecked(false);
+  fromSelectedBox->setEnabled(offer.selected.has_value());
+  ShowRange();
   timingLabel->setText(
-      QStringLiteral("Timing: %1, as set beside the main window's status line.").arg(timing));
+      QStringLiteral("Timing: %1, as set beside the main window's status line.").arg(offer.timing));
+}
+
+void ExportDialog::ShowRange() {
+  const bool fromSelected = fromSelectedBox->isChecked() && offer_.selected;
+  const int first = fromSelected ? *offer_.selected : 0;
+  const std::optional<double> seconds = fromSelected ? offer_.selectedSeconds : offer_.wholeSeconds;
+  QString text = EntryRangeText(first, offer_.entries);
+  if (seconds) text += QStringLiteral(", %1 s").arg(*seconds, 0, 'f', 2);
+  rangeLabel->setText(text);
 }
 
 TapeExport ExportDialog::Kind() const {
@@ -151,12 +201,13 @@ TapeExport ExportDialog::Kind() const {
 }
 
 ExportChoice ExportDialog::Choice() const {
-  return {Kind(), fileEdit->text(), loopsBox->value(), fadeBox->value()};
+  return {Kind(), fileEdit->text(), loopsBox->value(), fadeBox->value(),
+          fromSelectedBox->isChecked()};
 }
 
 void ExportDialog::OnKindChosen() {
   const bool untouched = fileEdit->text() == suggested_;
-  suggested_ = SuggestedExportFile(module_, Kind());
+  suggested_ = SuggestedExportFile(offer_.module, Kind());
   if (untouched) fileEdit->setText(suggested_);
   const bool audio = Kind() == TapeExport::kAudio || Kind() == TapeExport::kStems;
   loopsBox->setEnabled(audio);
@@ -169,9 +220,8 @@ void ExportDialog::OnChooseClicked() {
   if (!name.isEmpty()) fileEdit->setText(name);
 }
 
-std::optional<ExportChoice> DialogExportQuestion::AskExport(const std::filesystem::path& module,
-                                                            const QString& timing) {
-  dialog_->Offer(module, timing);
+std::optional<ExportChoice> DialogExportQuestion::AskExport(const ExportOffer& offer) {
+  dialog_->Offer(offer);
   if (dialog_->exec() != QDialog::Accepted || dialog_->fileEdit->text().isEmpty())
     return std::nullopt;
   return dialog_->Choice();

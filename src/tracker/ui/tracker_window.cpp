@@ -18,7 +18,6 @@
 #include "common/ui/file_watch.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
-#include "tracker/audio/audio_export.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_editor_dialog.h"
@@ -84,6 +83,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
 }
 
 TrackerWindow::~TrackerWindow() {
+  exports_->Stop();
   // The player pulls from the live feed until it is stopped.
   if (live_) player_.Stop();
   // The focus leaving a strip that Qt deletes must not redraw this window.
@@ -212,6 +212,7 @@ void TrackerWindow::CreateControls() {
   saveDialog = ModuleDialog(this, "sd", true);
   midiDialog = MidiDialog(this);
   exportDialog = new ExportDialog(this);
+  exports_ = new ExportRunner(this);
 }
 
 void TrackerWindow::Handle(const std::function<void()>& action) {
@@ -348,6 +349,7 @@ void TrackerWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   Handle([&] {
     if (!MayDiscard(TrackerDocument::Losing::SongAndBank)) return;
+    exports_->Stop();
     StopPlayback();
     event->accept();
     SaveSettings();
@@ -760,91 +762,39 @@ void TrackerWindow::WatchLive() {
   if (failure) throw Error(*failure);
 }
 
+// "make" compiles from the selected entry, as it always has; the line says which entries.
 void TrackerWindow::OnMakeClicked() {
   if (document_.Song().orderList.empty()) return;
   document_.NeedBank();
   const int start = StartEntry();
   const RenderReport report = MakeBinary(document_.State(), start, kTapeFileName, timing_);
-  // A binary made from a later entry is shorter than the song: say so.
-  const QString from = start > 0 ? QStringLiteral(" from entry %1").arg(start + 1) : QString();
   if (report.binary)
-    Notify(QStringLiteral("make wrote %1 bytes to %2%3.")
+    Notify(QStringLiteral("make: %1, %2 bytes to %3.")
+               .arg(EntryRangeText(start, static_cast<int>(document_.Song().orderList.size())))
                .arg(report.binaryBytes)
-               .arg(QString::fromStdString(FileAndFolder(*report.binary)), from));
+               .arg(QString::fromStdString(FileAndFolder(*report.binary))));
 }
 
 void TrackerWindow::OnExportClicked() {
+  if (exports_->Busy()) return;
   if (document_.Song().orderList.empty()) {
     Notify(QStringLiteral("The order list is empty: there is no song to export."));
     return;
   }
-  const std::optional<ExportChoice> choice =
-      exporter_->AskExport(document_.ModuleFile(), timingBox->currentText());
-  if (!choice) return;
-  const std::filesystem::path file = LocalPath(choice->path);
-  std::vector<std::filesystem::path> inputs = {kSamplesFileName};
-  if (!document_.ModuleFile().empty()) inputs.push_back(document_.ModuleFile());
-  RefuseOutputsOverInputs(std::span(&file, 1), inputs);
   document_.NeedBank();
-  RenderRequest request = RenderRequest::OrderList(StartEntry()).Timing(timing_);
-  request.Title(std::filesystem::path(document_.Name()).stem().string());
-  if (choice->kind == TapeExport::kAudio || choice->kind == TapeExport::kStems) {
-    ExportAudioFiles(*choice, request, file);
-    return;
-  }
-  // Written beside the file and renamed over it: a failed export keeps the previous one.
-  StagedOutput staged(file);
-  switch (choice->kind) {
-    case TapeExport::kTzx:
-      request.Tzx(staged.WritePath());
-      break;
-    case TapeExport::kTap:
-      request.Tap(staged.WritePath());
-      break;
-    case TapeExport::kTapeWav:
-      request.TapeWav(staged.WritePath());
-      break;
-    default:
-      break;
-  }
-  RenderReport report;
-  try {
-    report = Render(document_.State(), request);
-  } catch (Error& error) {
-    error.ReplaceInDetail(FileAndFolder(staged.WritePath()), FileAndFolder(file));
-    throw;
-  }
-  staged.Commit();
-  const uint64_t bytes = report.tzxBytes + report.tapBytes + report.tapeWavBytes;
-  // The song's length first: the folder may run past the end of the line.
-  Notify(QStringLiteral("Export: the song plays %1 s at %2; %3 bytes to %4.")
-             .arg(report.tapeSeconds, 0, 'f', 1)
-             .arg(timingBox->currentText())
-             .arg(bytes)
-             .arg(QString::fromStdString(FileAndFolder(file))));
-}
-
-void TrackerWindow::ExportAudioFiles(const ExportChoice& choice, const RenderRequest& range,
-                                     const std::filesystem::path& file) {
-  AudioRequest request;
-  request.range = range;
-  request.loops = choice.loops;
-  request.fadeSeconds = choice.fadeSeconds;
-  AudioReport report;
-  if (choice.kind == TapeExport::kAudio) {
-    report = ExportAudio(document_.State(), request, file);
-  } else {
-    std::error_code made;
-    std::filesystem::create_directories(file, made);
-    if (made) throw InOutErrorFromErrno(made.value());
-    report = ExportStems(document_.State(), request, file, range.title, false).front();
-  }
-  Notify(QStringLiteral("Export: %1 s of audio, the song played %2 times at %3, to %4.")
-             .arg(report.Seconds(), 0, 'f', 1)
-             .arg(choice.loops)
-             .arg(timingBox->currentText())
-             .arg(QString::fromStdString(FileAndFolder(
-                 choice.kind == TapeExport::kAudio ? file : report.file.parent_path()))));
+  const int selected = orderListBox->ItemIndex();
+  const std::optional<ExportChoice> choice = exporter_->AskExport(
+      OfferOf(document_.State(), document_.ModuleFile(), timing_, timingBox->currentText(),
+              selected == -1 ? std::nullopt : std::optional<int>(selected)));
+  if (!choice) return;
+  ExportRequest request{*choice,
+                        choice->fromSelected ? StartEntry() : 0,
+                        timing_,
+                        timingBox->currentText(),
+                        std::filesystem::path(document_.Name()).stem().string(),
+                        {kSamplesFileName}};
+  if (!document_.ModuleFile().empty()) request.inputs.push_back(document_.ModuleFile());
+  Notify(exports_->Export(document_.State(), request));
 }
 
 // The import's report in one line; the whole report is the status line's tool tip.

@@ -24,6 +24,7 @@
 #include "tracker/ui/channel_mute.h"
 #include "tracker/ui/editing_state.h"
 #include "tracker/ui/export_dialog.h"
+#include "tracker/ui/export_runner.h"
 #include "tracker/ui/file_questions.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/window_controls.h"
@@ -107,6 +108,8 @@ class TrackerWindow : public QWidget {
   QLabel* timingLabel = nullptr;
   QComboBox* timingBox = nullptr;
   ExportDialog* exportDialog = nullptr;
+  // Runs the exports on a worker, with the progress dialog and its Cancel.
+  ExportRunner& Exports() { return *exports_; }
   const TimingProfile& Timing() const { return timing_; }
 
   // Beside the form's controls: the row length, and the channel numbers that mute and solo.
@@ -207,12 +210,10 @@ class TrackerWindow : public QWidget {
   void OnPlayPatternClicked();
   void OnPlaySongClicked();
   void OnMakeClicked();
-  // "Export…" and Ctrl+E: the image and the file asked for, the order list from StartEntry.
+  // "Export…" and Ctrl+E: the image, the file and the range asked for, the whole song unless
+  // the musician chose the selected entry.
   void OnExportClicked();
   void OnImportMidiClicked();
-  // "Export…" of the audio to share or its stems, from the entry the request starts at.
-  void ExportAudioFiles(const ExportChoice& choice, const RenderRequest& range,
-                        const std::filesystem::path& file);
   void OnTimingChosen();
   // Space: stops whatever plays, else starts the song.
   void StartOrStopSong();
@@ -372,6 +373,7 @@ class TrackerWindow : public QWidget {
   SaveQuestion* question_ = nullptr;
   std::unique_ptr<ExportQuestion> dialogExport_;
   ExportQuestion* exporter_ = nullptr;
+  ExportRunner* exports_ = nullptr;
   // Not saved with the module, whose file has no room for it: a new window starts at the
   // preview's timing.
   TimingProfile timing_ = kPreviewTiming;

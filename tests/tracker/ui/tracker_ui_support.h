@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the tracker's window tests share: a fake preview player, fake module file names, a
-// small sample bank, a capture of the error reports, and help with the windows' own modal
-// dialogs.
+// small sample bank, a capture of the error reports, help with the windows' own modal
+// dialogs, and a job of the tests' own for the export's worker.
 #pragma once
 
 #include <QApplication>
@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "common/ui/tonvar_application.h"
 #include "pulse/preview_wav.h"
 #include "support/temp_dir.h"
+#include "tracker/ui/export_runner.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker::testing {
@@ -201,6 +205,52 @@ QPointer<QTimer> WhenModal(std::function<void(Dialog*)> act) {
   });
   timer->start();
   return timer;
+}
+
+// A job for the export's worker: reports half of its work done again and again until the hook
+// says stop, or until the test lets it go; bounded, so that a worker that is never stopped
+// fails the test instead of hanging it.
+struct HalfwayJob {
+  std::atomic<bool> release = false;
+  std::atomic<bool> told = false;  // the hook said stop
+  std::atomic<bool> ended = false;
+  std::thread::id thread;
+
+  void operator()(const ProgressHook& progress) {
+    thread = std::this_thread::get_id();
+    struct Ended {
+      std::atomic<bool>& ended;
+      ~Ended() { ended = true; }
+    } mark{ended};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!release && std::chrono::steady_clock::now() < deadline) {
+      if (!progress(500, 1000)) {
+        told = true;
+        throw Cancelled();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ExportRunner::Work Work() {
+    return [this](const ProgressHook& progress) { (*this)(progress); };
+  }
+};
+
+// Acts once the export's progress dialog shows, from a timer of the window's thread. The
+// dialog stays until the job has ended, which the run waits for after act.
+inline void WhenExportShows(ExportRunner& runner, std::function<void(ExportProgressDialog*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [&runner, timer, act, tries = 0]() mutable {
+    if (!runner.progressDialog->isVisible() && ++tries < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (runner.progressDialog->isVisible())
+      act(runner.progressDialog);
+    else
+      QTest::qFail("the export's progress dialog never showed", __FILE__, __LINE__);
+  });
+  timer->start();
 }
 
 }  // namespace tonvar::tracker::testing

@@ -518,19 +518,23 @@ class TrackerWorkTest : public QObject {
     QVERIFY(t.WaitUntilReady());
     const QString folder = QDir::currentPath();
     QCOMPARE(t.form.statusLine->text(), QString());
-    t.SetOrderList({0, 0});
+    t.SetOrderList({0, 0, 0});
     Click(t.form.makeButton);
     QCOMPARE(t.form.statusLine->text(),
-             QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2.")
+             QString("make: entries 1\u20133 of 3, %1 bytes to \"Kobtap.bin\" in the folder %2.")
                  .arg(std::filesystem::file_size("Kobtap.bin"))
                  .arg(folder));
-    // From a later entry the binary is shorter than the song, and the line says so.
+    // "make" compiles from the selected entry, as it always has, and the line says which
+    // entries went in.
     t.form.orderListBox->SetItemIndex(1);
     Click(t.form.makeButton);
     QCOMPARE(t.form.statusLine->text(),
-             QString("make wrote %1 bytes to \"Kobtap.bin\" in the folder %2 from entry 2.")
+             QString("make: entries 2\u20133 of 3, %1 bytes to \"Kobtap.bin\" in the folder %2.")
                  .arg(std::filesystem::file_size("Kobtap.bin"))
                  .arg(folder));
+    t.form.orderListBox->SetItemIndex(2);
+    Click(t.form.makeButton);
+    QVERIFY(t.form.statusLine->text().startsWith(QString("make: entry 3 of 3, ")));
     t.form.orderListBox->SetItemIndex(-1);
 
     t.player.noOutput = true;
@@ -545,7 +549,7 @@ class TrackerWorkTest : public QObject {
     Click(t.form.makeButton);
     Click(t.form.playPatternButton);
     Click(t.form.playPatternButton);
-    QVERIFY(t.form.statusLine->text().startsWith("make wrote"));
+    QVERIFY(t.form.statusLine->text().startsWith("make: "));
   }
 
   void moduleNamedAtStartIsOpened() {
