@@ -192,7 +192,9 @@ TEST(TapeExport, TapeToWavAgreesPulseForPulseWithThePreviewAndTheTapeWav) {
 #ifdef TONVAR_HAVE_Z80EX
 
 // The TAP's code block, loaded where its header says, plays the whole song: every edge within
-// 4 T-states of the timing's, and back to BASIC.
+// 4 T-states of the timing's, and back to BASIC. On the 48K machine, whose video circuit
+// holds the processor while it draws the screen, every pulse stays within 6 T-states of its
+// length, and at the 48k timing the song within 1.5 cents of the tape's.
 TEST(TapeExport, ThePlayerPlaysTheWholeSongOnTimeUnderZ80Emulation) {
   for (const TimingProfile* timing : TimingProfiles()) {
     SCOPED_TRACE(std::string(timing->name));
@@ -205,8 +207,7 @@ TEST(TapeExport, ThePlayerPlaysTheWholeSongOnTimeUnderZ80Emulation) {
     ASSERT_EQ(blocks.size(), 4u);
     const uint16_t address = FromLittleEndian<uint16_t>(blocks[2].subspan(14).first<2>());
     const std::span<const uint8_t> code = blocks[3].subspan(1, blocks[3].size() - 2);
-    testing::Z80Machine machine;
-    const testing::PlayerRun run = machine.Call(code, address, uint64_t{1} << 36);
+    const testing::PlayerRun run = testing::Z80Machine().Call(code, address, uint64_t{1} << 36);
     EXPECT_TRUE(run.returned);
     EXPECT_TRUE(testing::PlaysEdgesOf(run.writes, bits, *timing, 0, 4));
     int64_t most = 0;
@@ -216,9 +217,19 @@ TEST(TapeExport, ThePlayerPlaysTheWholeSongOnTimeUnderZ80Emulation) {
       if (i / 2 < bits.count)
         expected += static_cast<uint64_t>(timing->pulseTStates[bits.At(i / 2)]);
     }
+
+    const testing::PlayerRun onMachine =
+        testing::Z80Machine(/*startInFrame=*/0).Call(code, address, uint64_t{1} << 36);
+    EXPECT_TRUE(onMachine.returned);
+    const double cents = timing == &k48kTiming ? 1.5 : 3;
+    EXPECT_TRUE(testing::PlaysPulsesOf(onMachine.writes, bits, *timing, 0, 6, cents));
+    const testing::PulseTiming played = testing::TimingOf(onMachine.writes, bits, *timing);
     std::cout << "Z80 emulation, " << timing->name << ": " << run.writes.size()
               << " writes to port 0xFE over " << bits.count << " bits, at most " << most
-              << " T-states from the timing's edges; returned: " << run.returned << "\n";
+              << " T-states from the timing's edges; returned: " << run.returned
+              << "; while the screen is drawn, the worst pulse " << played.worstError
+              << " T-states off, " << played.exactPulses << " of " << played.pulses
+              << " exact, the song " << played.cents << " cents\n";
   }
 }
 

@@ -12,59 +12,57 @@ namespace tonvar {
 namespace {
 
 // tape_player.asm assembled, up to its data; a test assembles the source and compares.
-constexpr std::array<uint8_t, 110> kInstructions = {
+constexpr std::array<uint8_t, 108> kInstructions = {
     0xF3,                    // start: di
     0x3A, 0x48, 0x5C,        // ld a,(BORDCR)
     0x0F,                    // rrca
     0x0F,                    // rrca
     0x0F,                    // rrca
     0xE6, 0x07,              // and 7
-    0x32, 0x6E, 0x80,        // ld (speakerOff),a
+    0x32, 0x6C, 0x80,        // ld (speakerOff),a
     0xF6, 0x10,              // or 16
-    0x32, 0x6F, 0x80,        // ld (speakerOn),a
-    0xED, 0x5B, 0x74, 0x80,  // ld de,(whole)
-    0x21, 0x76, 0x80,        // ld hl,bits
+    0x32, 0x6D, 0x80,        // ld (speakerOn),a
+    0xED, 0x5B, 0x72, 0x80,  // ld de,(whole)
+    0x21, 0x74, 0x80,        // ld hl,bits
     0x4E,                    // ld c,(hl)
     0x23,                    // inc hl
-    0xC3, 0x38, 0x80,        // jp fetch
-    0x3A, 0x6E, 0x80,        // loop: ld a,(speakerOff)
+    0xC3, 0x48, 0x80,        // jp fetch
+    0x3A, 0x6C, 0x80,        // loop: ld a,(speakerOff)
     0xD3, 0xFE,              // out (254),a
     0xCB, 0x7A,              // bit 7,d
-    0xC2, 0x6C, 0x80,        // jp nz,done
-    0x06, 0x05,              // ld b,5
+    0xC2, 0x6A, 0x80,        // jp nz,done
+    0x06, 0x04,              // ld b,4
     0x10, 0xFE,              // pad: djnz pad
-    0x00,                    // nop
-    0x00,                    // nop
-    0xCD, 0x60, 0x80,        // call wait
-    0x3A, 0x6F, 0x80,        // ld a,(speakerOn)
-    0xD3, 0xFE,              // out (254),a
-    0xCD, 0x60, 0x80,        // call wait
-    0xCB, 0x21,              // fetch: sla c
-    0xCA, 0x46, 0x80,        // jp z,refill
     0x7E,                    // ld a,(hl)
-    0x23,                    // inc hl
-    0x2B,                    // dec hl
     0x00,                    // nop
-    0x00,                    // nop
-    0x00,                    // nop
-    0xC3, 0x4F, 0x80,        // jp select
+    0xDD, 0x46, 0x00,        // ld b,(ix+0)
+    0x10, 0xFE,              // wait1: djnz wait1
+    0xDD, 0x46, 0x01,        // ld b,(ix+1)
+    0x05,                    // wait2: dec b
+    0x20, 0xFD,              // jr nz,wait2
+    0x3A, 0x6D, 0x80,        // ld a,(speakerOn)
+    0xD3, 0xFE,              // out (254),a
+    0xDD, 0x46, 0x00,        // ld b,(ix+0)
+    0x10, 0xFE,              // wait3: djnz wait3
+    0xDD, 0x46, 0x01,        // ld b,(ix+1)
+    0x05,                    // wait4: dec b
+    0x20, 0xFD,              // jr nz,wait4
+    0xCB, 0x21,              // fetch: sla c
+    0xCA, 0x53, 0x80,        // jp z,refill
+    0x7E,                    // ld a,(hl)
+    0x7E,                    // ld a,(hl)
+    0x7E,                    // ld a,(hl)
+    0xC3, 0x59, 0x80,        // jp select
     0x4E,                    // refill: ld c,(hl)
     0x23,                    // inc hl
     0x1B,                    // dec de
     0x37,                    // scf
     0xCB, 0x11,              // rl c
-    0xC3, 0x4F, 0x80,        // jp select
-    0xDA, 0x59, 0x80,        // select: jp c,oneBit
-    0xDD, 0x21, 0x70, 0x80,  // ld ix,zeroWait
+    0xDA, 0x63, 0x80,        // select: jp c,oneBit
+    0xDD, 0x21, 0x6E, 0x80,  // ld ix,zeroWait
     0xC3, 0x1D, 0x80,        // jp loop
-    0xDD, 0x21, 0x72, 0x80,  // oneBit: ld ix,oneWait
+    0xDD, 0x21, 0x70, 0x80,  // oneBit: ld ix,oneWait
     0xC3, 0x1D, 0x80,        // jp loop
-    0xDD, 0x46, 0x00,        // wait: ld b,(ix+0)
-    0x10, 0xFE,              // wait1: djnz wait1
-    0xDD, 0x46, 0x01,        // ld b,(ix+1)
-    0x05,                    // wait2: dec b
-    0x20, 0xFD,              // jr nz,wait2
-    0xC9,                    // ret
     0xFB,                    // done: ei
     0xC9,                    // ret
 };

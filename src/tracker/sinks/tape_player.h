@@ -16,15 +16,15 @@ namespace tonvar {
 // Where the loader puts the player and runs it.
 constexpr uint16_t kPlayerAddress = 32768;
 // The player's bytes before the song.
-constexpr int kPlayerSize = 118;
+constexpr int kPlayerSize = 116;
 
 // The counts of the two wait loops that make a pulse last tStates from OUT to OUT: the loop
-// takes 172 T-states around them, the first loop 13 a turn and the second 16.
+// takes 135 T-states around them, the first loop 13 a turn and the second 16.
 struct PulseWait {
   uint8_t turns13;
   uint8_t turns16;
 };
-constexpr int kPulseOverhead = 172;
+constexpr int kPulseOverhead = 135;
 constexpr std::optional<PulseWait> WaitFor(int tStates) {
   for (int turns16 = 1; turns16 <= 13; ++turns16) {
     const int rest = tStates - kPulseOverhead - 16 * turns16;

@@ -99,10 +99,10 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// The memory from 32768 to the top holds the player and 32649 bytes of song: a song one bit
+// The memory from 32768 to the top holds the player and 32651 bytes of song: a song one bit
 // longer is refused, saying how much of it fits.
 TEST(TapImage, ASongTooLongForTheMemoryAbove32768IsRefusedWithTheSecondsThatFit) {
-  EXPECT_EQ(kPlayerMaxBits, 32649u * 8 + 7);
+  EXPECT_EQ(kPlayerMaxBits, 32651u * 8 + 7);
   const std::string longest(kPlayerMaxBits, '0');
   const std::vector<std::vector<uint8_t>> blocks =
       BlocksOf(TapImage(PackedOf(longest), k48kTiming, "long"));

@@ -36,12 +36,12 @@ TEST(PlayerSong, PartOfAByteWithItsStopBitThenTheWholeBytes) {
   for (const Case& c : cases) EXPECT_EQ(PlayerSong(PackedOf(c.bits)), c.song) << c.bits;
 }
 
-// A pulse lasts 172 T-states of loop and 13 and 16 a turn of the two waits.
+// A pulse lasts 135 T-states of loop and 13 and 16 a turn of the two waits.
 TEST(PlayerCode, WaitCountsMakeEachPulseOfTheTiming) {
   for (int tStates : {833, 855, 1627, 1710, 400, 3000}) {
     const std::optional<PulseWait> wait = WaitFor(tStates);
     ASSERT_TRUE(wait) << tStates;
-    EXPECT_EQ(172 + 13 * wait->turns13 + 16 * wait->turns16, tStates);
+    EXPECT_EQ(135 + 13 * wait->turns13 + 16 * wait->turns16, tStates);
   }
   EXPECT_FALSE(WaitFor(200));
   const std::vector<uint8_t> code = PlayerCode(kPreviewTiming, 0x1234);
@@ -65,15 +65,19 @@ TEST(PlayerCode, IsTheAssembledSource) {
 
 #ifdef TONVAR_HAVE_Z80EX
 
+std::string Scrambled(size_t count) {
+  std::mt19937 random(21);
+  std::string bits;
+  for (size_t i = 0; i < count; ++i) bits += random() % 2 ? '1' : '0';
+  return bits;
+}
+
 // Run under the Z80 emulation where the loader puts it: every pulse edge at its exact T-state,
 // for songs that end anywhere in a byte, at both timings, and back to BASIC with the
 // interrupts on. The border colour comes from the system variable and stays.
 TEST(PlayerCode, PlaysEveryEdgeOnTimeAndReturns) {
-  std::mt19937 random(21);
-  std::string scrambled;
-  for (int i = 0; i < 3001; ++i) scrambled += random() % 2 ? '1' : '0';
   const std::string songs[] = {
-      "", "0", "1", "0110101", "10011010", "100110101", "1111111100000000", scrambled};
+      "", "0", "1", "0110101", "10011010", "100110101", "1111111100000000", Scrambled(3001)};
   for (const TimingProfile* timing : TimingProfiles()) {
     for (const std::string& bits : songs) {
       SCOPED_TRACE(std::string(timing->name) + ", " + std::to_string(bits.size()) + " bits");
@@ -83,7 +87,35 @@ TEST(PlayerCode, PlaysEveryEdgeOnTimeAndReturns) {
       const testing::PlayerRun run =
           machine.Call(PlayerBlock(packed, *timing), kPlayerAddress, uint64_t{1} << 32);
       EXPECT_TRUE(run.returned);
+      EXPECT_EQ(run.writesWithInterruptsOn, 0);
       EXPECT_TRUE(testing::PlaysEdgesOf(run.writes, packed, *timing, 5, 0));
+    }
+  }
+}
+
+// On the 48K machine the video circuit holds the processor while it draws the screen, at
+// every access to the memory below 32768 and at every write to the port. The player touches
+// only the memory above (the stack, which BASIC keeps below 32768, not at all), so only the
+// port write waits: each pulse at most 6 T-states long, wherever in the frame the song starts,
+// and at the 48k timing the song within 1.5 cents of the tape's. (The preview timing's pulses
+// lose more to the port's wait: a song of 0 bits plays 2.4 cents flat.)
+TEST(PlayerCode, KeepsItsPulsesWhileTheScreenIsDrawn) {
+  const PackedBits scrambled = PackedOf(Scrambled(6000));
+  const PackedBits zeros = PackedOf(std::string(6000, '0'));
+  for (const TimingProfile* timing : TimingProfiles()) {
+    const double cents = timing == &k48kTiming ? 1.5 : 3;
+    for (const PackedBits* packed : {&scrambled, &zeros}) {
+      for (uint32_t start : {0u, 14335u, 40001u}) {
+        SCOPED_TRACE(std::string(timing->name) + (packed == &zeros ? ", zeros" : ", scrambled") +
+                     ", from T " + std::to_string(start) + " of the frame");
+        testing::Z80Machine machine(start);
+        machine.Memory()[23624] = 5 << 3;
+        const testing::PlayerRun run =
+            machine.Call(PlayerBlock(*packed, *timing), kPlayerAddress, uint64_t{1} << 32);
+        EXPECT_TRUE(run.returned);
+        EXPECT_EQ(run.writesWithInterruptsOn, 0);
+        EXPECT_TRUE(testing::PlaysPulsesOf(run.writes, *packed, *timing, 5, 6, cents));
+      }
     }
   }
 }
