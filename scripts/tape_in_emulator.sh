@@ -20,8 +20,6 @@ source=$(realpath "$(dirname "$0")/..")
 build=$(realpath "${1:-build}")
 module=$(realpath "${2:-$source/examples/demo.tnv}")
 bank=$(realpath "${3:-$source/data/samples}")
-rom=/usr/share/spectrum-roms/opense.rom
-
 packages=(fuse-emulator-sdl opense-basic fuse-emulator-utils xvfb xdotool python3)
 missing=()
 for p in "${packages[@]}"; do
@@ -35,6 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Wherever the package puts the free ROM.
+rom=$(dpkg -L opense-basic | grep '/opense\.rom$' | head -1)
 
 work=$(mktemp -d)
 export HOME=$work # the emulator keeps its settings there
