@@ -254,7 +254,7 @@ std::string Object(const CheckedFile& file, const char* role) {
 bool SameOutput(const CheckedFile& a, const std::optional<struct stat>& statusA,
                 const CheckedFile& b) {
   const std::optional<struct stat> statusB = StatusOf(b);
-  if (statusA && statusB) return SameFile(*statusA, *statusB);
+  if (statusA && statusB) return S_ISREG(statusA->st_mode) && SameFile(*statusA, *statusB);
   // A descriptor that is not open is no file at all.
   if (statusA || statusB || a.descriptor >= 0 || b.descriptor >= 0) return false;
   return SamePlace(ResolveLinks(a.path), ResolveLinks(b.path));

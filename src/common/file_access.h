@@ -60,11 +60,11 @@ struct CheckedFile {
   std::string kind;
 };
 
-// Refuses an output that is the same file as one of the inputs, or as another output (same
-// device and inode, so a second name or a link is caught too; the same place for outputs that
-// do not exist yet), before anything is opened. Inputs that do not exist are no conflict, nor
-// are inputs that are no regular file (a pipe or a socket on standard input): an output
-// cannot overwrite what they held.
+// Refuses an output that is the same regular file as one of the inputs, or as another output
+// (same device and inode, so a second name or a link is caught too; the same place for outputs
+// that do not exist yet), before anything is opened. Inputs that do not exist are no conflict.
+// Nor is anything but a regular file (a pipe, a socket, a terminal, /dev/null): what it held
+// cannot be overwritten, and two outputs into it are both delivered.
 void RefuseOutputsOverInputs(std::span<const CheckedFile> outputs,
                              std::span<const CheckedFile> inputs);
 void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,

@@ -153,9 +153,15 @@ TEST(TonvarStreams, NoOutputLandsOnAnInputThroughTheShell) {
   EXPECT_EQ(fs::file_size("out.bin"), 0u);
 }
 
-// A stream is no file to overwrite: a module read from a socket and rendered back into it, as
-// a network service does.
-TEST(TonvarStreams, OneSocketOnStandardInputAndOutputIsNoClash) {
+// A stream or a device is no file to overwrite: a module read from a socket and rendered back
+// into it, as a network service does; two outputs thrown away into /dev/null.
+TEST(TonvarStreams, SocketsAndDevicesAreNoClash) {
+  TempDir dir;
+  EXPECT_EQ(Shell(kTonvar + " render " + ShellQuoted(kDemo) + " --samples " + ShellQuoted(kBank) +
+                  " --wav - --bin /dev/null > /dev/null 2> err.txt"),
+            0)
+      << ReadText("err.txt");
+
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   const pid_t child = ::fork();
