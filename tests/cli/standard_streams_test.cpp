@@ -108,8 +108,11 @@ TEST(TonvarStreams, NoOutputLandsOnAnInputThroughTheShell) {
   fs::copy_file(kDemo, "c.tnv");
   fs::copy_file(kBank, "bank");
   fs::copy_file(kSource + "/examples/melody.mid", "tune.mid");
-  fs::create_directory("db");
-  fs::copy(kDatabase, "db", fs::copy_options::recursive);
+  // The refusal comes before the database is read: two of its files stand for it.
+  fs::create_directories("db/freqs");
+  fs::create_directories("db/fft");
+  testing::WriteBytes("db/freqs/1", std::string("1\r\n"));
+  testing::WriteBytes("db/fft/2", std::string("2\r\n"));
   const std::map<std::string, std::string> before = {{"c.tnv", ReadText("c.tnv")},
                                                      {"bank", ReadText("bank")},
                                                      {"tune.mid", ReadText("tune.mid")},
