@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI reader: any bytes are read or refused with a MidiFileError, never read past their
-// end; what is read keeps the reader's promises and imports into a song or is refused.
+// end; what is read keeps the reader's promises and imports into a song or is refused, and an
+// imported song is a module that loads back as that song.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "tracker/midi/midi_file.h"
 #include "tracker/midi/midi_import.h"
+#include "tracker/song/module_file.h"
 
 namespace {
 
@@ -44,12 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckRead(song);
+  tonvar::MidiImport result;
   try {
-    const tonvar::MidiImport result = tonvar::ImportMidi(song, SomeBank(), {});
-    if (result.song.orderList.size() > tonvar::kUserPatternCount) std::abort();
-    for (uint8_t cell : result.song.patterns.Bytes())
-      if (cell >= tonvar::kSampleCount) std::abort();
+    result = tonvar::ImportMidi(song, SomeBank(), {});
   } catch (const tonvar::Error&) {
+    return 0;
   }
+  if (result.song.orderList.size() > tonvar::kUserPatternCount) std::abort();
+  for (uint8_t cell : result.song.patterns.Bytes())
+    if (cell >= tonvar::kSampleCount) std::abort();
+  // What import-midi writes, to a file or to standard output, loads back as the same song.
+  const std::vector<uint8_t> module = tonvar::EncodeModule(result.song);
+  tonvar::SongData loaded;
+  tonvar::DecodeModule(loaded, module);
+  if (module.size() != static_cast<size_t>(tonvar::kModuleSize) ||
+      loaded.tempo != result.song.tempo || loaded.orderList != result.song.orderList ||
+      loaded.patterns.Bytes() != result.song.patterns.Bytes())
+    std::abort();
   return 0;
 }

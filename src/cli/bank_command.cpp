@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "pulse/loop_pitch.h"
 #include "tracker/song/sample_bank.h"
 
@@ -89,7 +90,9 @@ int RunBank(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("bank takes no positional arguments");
   SampleBank bank;
   const TimingProfile& timing = TimingOption(line);
-  LoadSamples(bank, SamplesPath(line));
+  const std::filesystem::path bankPath = SamplesPath(line);
+  RefuseOutputsOverInputs({CheckedFile(kStandardStream)}, {bankPath});
+  LoadSamples(bank, bankPath);
   const bool tabSeparated = line.Has("--tsv");
   if (!tabSeparated)
     PrintTableLine(out, {"sample", "bits", "loop", "Hz", "note", "cents", "strongest harmonic"});

@@ -31,7 +31,7 @@ constexpr const char* kFolderNote =
     "Files are read and written relative to the current folder unless an option names them.\n"
     "The sample bank and the analysis database, unless named, are looked for in the current\n"
     "folder, then in $XDG_DATA_HOME/tonvar, then in $XDG_DATA_DIRS/tonvar (/usr/share/tonvar).\n"
-    "A MODULE or an output named - is standard input or standard output.\n";
+    "A MODULE, a MIDI FILE or an output file named - is standard input or standard output.\n";
 
 std::string_view CommandWord(const CommandSpec& spec) {
   return spec.name.substr(spec.name.find(' ') + 1);
@@ -237,7 +237,8 @@ const std::vector<Command>& TonvarCommands() {
         .synopses = {"FILE --out [--samples] [--timing] [--rows-per-beat] [--transpose] "
                      "[--tuning] [--tracks] [--tsv]"},
         .options =
-            {{"--out", "SONG.tnv", "module to write"},
+            {{"--out", "SONG.tnv",
+              "module to write (-: standard output, the report then on stderr)"},
              kSamples,
              {"--timing", "T", "the timing whose loop pitches count: preview (default) or 48k"},
              {"--rows-per-beat", "N",

@@ -41,6 +41,9 @@ std::filesystem::path SamplesPath(const CommandLine& line);
 std::filesystem::path DatabasePath(const CommandLine& line);
 // Loads the database of DatabasePath; a failure without --db says where it was looked for.
 void LoadDatabase(AnalysisDatabase& db, const CommandLine& line);
+// Refuses an output, standard output for "-", that is or would be a file of the analysis
+// database in db: writing it would leave a database that no longer loads.
+void RefuseOutputInDatabase(const std::filesystem::path& output, const std::filesystem::path& db);
 
 // The profile --timing names, the preview's when it is absent; another name is a usage error.
 const TimingProfile& TimingOption(const CommandLine& line);

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tonvar analyze / find / list: the note finder's database, search and listings without a window.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "common/errors.h"
+#include "common/file_access.h"
 #include "common/text_convert.h"
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/analysis_generator.h"
@@ -88,6 +94,7 @@ void PrintLinesOf(std::ostream& out, Operation operation) {
 int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
   if (!line.Operands().empty()) throw UsageError("analyze takes no positional arguments");
   const std::filesystem::path dir = line.Value("--out").value_or(".");
+  if (IsStandardStream(dir)) throw UsageError("analyze --out takes a folder; - is no folder");
   const auto start = std::chrono::steady_clock::now();
   InContext("Writing the analysis database into " + FolderText(dir) + ".",
             [&] { WriteAnalysisDatabase(dir); });
@@ -96,6 +103,40 @@ int RunAnalyze(const CommandLine& line, std::ostream&, std::ostream& err) {
     err << dir.string() << ": " << kEntryCount << " entries in " << took.count() << " s\n";
   }
   return 0;
+}
+
+namespace {
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The file standard output is open on, as the system names it; nothing for a pipe, a
+// terminal or a file that was removed.
+std::optional<std::filesystem::path> StandardOutputFile() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) < 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/1", ec);
+  if (ec || !file.is_absolute()) return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
+void RefuseOutputInDatabase(const std::filesystem::path& output, const std::filesystem::path& db) {
+  std::optional<std::filesystem::path> file = output;
+  if (IsStandardStream(output)) file = StandardOutputFile();
+  if (!file) return;
+  const std::filesystem::path folder = FolderOf(ResolveLinks(*file));
+  for (const char* sub : {kPeakDirName, kSpectrumDirName})
+    if (SameFolder(folder, db / sub))
+      throw Error((IsStandardStream(output) ? std::string("Standard output")
+                                            : "Output " + QuoteForMessage(output.string())) +
+                  " lies in the analysis database " + QuoteForMessage(db.string()));
 }
 
 std::filesystem::path DatabasePath(const CommandLine& line) {
@@ -121,6 +162,7 @@ int RunFind(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (!line.Operands().empty()) throw UsageError("find takes no positional arguments");
   RefuseBadSettings(line);
   const NoteTicks ticks = ParseNotes(line.Value("--notes").value_or(""));
+  RefuseOutputInDatabase(kStandardStream, DatabasePath(line));
   AnalysisDatabase db;
   LoadDatabase(db, line);
   FinderSettings settings;
@@ -138,6 +180,7 @@ int RunList(const CommandLine& line, std::ostream& out, std::ostream&) {
     throw UsageError("list --all lists every sample; --max-peaks and --filter do not apply");
   if (!all && line.Operands().size() != 1) throw UsageError("list takes one BASE or --all");
   RefuseBadSettings(line);
+  RefuseOutputInDatabase(kStandardStream, DatabasePath(line));
   AnalysisDatabase db;
   LoadDatabase(db, line);
   FinderSettings settings;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "common/file_access.h"
 #include "tracker/midi/midi_file.h"
 #include "tracker/midi/midi_import.h"
@@ -68,19 +69,37 @@ void RefuseMissingTracks(const std::vector<int>& tracks, const MidiSong& midi) {
                        "1.." + std::to_string(midi.tracks) + ", the tracks of the file");
 }
 
+MidiSong LoadMidiNamed(const std::filesystem::path& midiPath) {
+  if (!IsStandardStream(midiPath)) return LoadMidi(midiPath);
+  return InContext("Loading the MIDI file from standard input.",
+                   [] { return ReadMidi(ReadStandardInput(kMidiFileLimit), "standard input"); });
+}
+
+// The module to a file, replaced whole, or to standard output.
+void WriteModule(SongData& song, const std::filesystem::path& outPath, std::ostream& out) {
+  if (!IsStandardStream(outPath)) return SaveModule(song, outPath);
+  const std::vector<uint8_t> bytes = EncodeModule(song);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  CheckWritten(out);
+}
+
 }  // namespace
 
-int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream&) {
+int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.Operands().size() != 1) throw UsageError("import-midi takes one FILE");
   const std::optional<std::string> outPath = line.Value("--out");
   if (!outPath) throw UsageError("import-midi needs --out SONG.tnv");
   const ImportSettings settings = SettingsOf(line);
   const std::filesystem::path midiPath = line.Operands()[0];
-  const std::filesystem::path bankPath = line.Value("--samples").value_or(kSamplesFileName);
-  const std::vector<std::filesystem::path> outputs = {*outPath};
-  RefuseOutputsOverInputs(outputs, std::vector<std::filesystem::path>{midiPath, bankPath});
+  const std::filesystem::path bankPath = SamplesPath(line);
+  // The report goes to standard output, unless the module does.
+  const bool moduleToOutput = IsStandardStream(*outPath);
+  std::vector<CheckedFile> outputs = {CheckedFile(*outPath)};
+  if (!moduleToOutput) outputs.emplace_back(kStandardStream);
+  RefuseOutputsOverInputs(outputs, {midiPath, bankPath});
 
-  const MidiSong midi = LoadMidi(midiPath);
+  const MidiSong midi = LoadMidiNamed(midiPath);
   RefuseMissingTracks(settings.tracks, midi);
   SampleBank bank;
   LoadSamples(bank, bankPath);
@@ -89,9 +108,9 @@ int RunImportMidi(const CommandLine& line, std::ostream& out, std::ostream&) {
   if (fit) tuned.tuningCents = FitTuning(PitchedSamples(bank, settings.timing));
   MidiImport result = ImportMidi(midi, bank, tuned);
   result.report.tuningFitted = fit;
-  SaveModule(result.song, *outPath);
-  out << (line.Has("--tsv") ? FormatImportReportTsv(result.report)
-                            : FormatImportReport(result.report));
+  WriteModule(result.song, *outPath, out);
+  (moduleToOutput ? err : out) << (line.Has("--tsv") ? FormatImportReportTsv(result.report)
+                                                     : FormatImportReport(result.report));
   return 0;
 }
 

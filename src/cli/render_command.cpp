@@ -23,24 +23,20 @@ void LoadBank(TrackerState& state, const CommandLine& line) {
   LoadSamples(state.bank, BankPath(line));
 }
 
-// Runs before anything is opened: a refused command leaves every file as it was. Standard
-// input and output are no files, and only one output can go to standard output.
-void RefuseOutputsOverInputs(std::initializer_list<std::optional<std::string>> outputs,
-                             const std::vector<std::filesystem::path>& inputs) {
-  std::vector<std::filesystem::path> written, read;
-  bool standardOutput = false;
-  for (const auto& output : outputs) {
-    if (!output) continue;
-    if (IsStandardStream(*output)) {
-      if (standardOutput) throw UsageError("only one output can go to standard output (-)");
-      standardOutput = true;
-    } else {
-      written.emplace_back(*output);
-    }
-  }
-  for (const std::filesystem::path& input : inputs)
-    if (!IsStandardStream(input)) read.push_back(input);
-  tonvar::RefuseOutputsOverInputs(written, read);
+// Every file a render writes, the four stems included, for RefuseOutputsOverInputs: a refused
+// command leaves every file as it was.
+std::vector<CheckedFile> WrittenFiles(std::initializer_list<std::optional<std::string>> outputs,
+                                      const std::optional<std::string>& stemsPath, bool flacStems,
+                                      const std::string& title) {
+  // The stems first, so that a clash names the output the user named after the stem.
+  std::vector<CheckedFile> files;
+  if (stemsPath)
+    for (int channel = 0; channel < kChannelCount; ++channel)
+      files.emplace_back(
+          std::filesystem::path(*stemsPath) / StemFileName(title, channel, flacStems), "stem");
+  for (const auto& output : outputs)
+    if (output) files.emplace_back(*output);
+  return files;
 }
 
 std::string Writing(const char* what, const std::filesystem::path& path) {
@@ -197,6 +193,8 @@ int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const auto audioPath = line.Value("--audio");
   const auto stemsPath = line.Value("--stems");
   const bool audio = audioPath || stemsPath;
+  if (stemsPath && IsStandardStream(*stemsPath))
+    throw UsageError("--stems takes a folder; - is no folder");
   if (!audio && (line.Has("--loops") || line.Has("--fade")))
     throw UsageError("--loops and --fade go with --audio or --stems");
   const AudioRequest audioRequest = AudioRequestOf(line);
@@ -207,13 +205,20 @@ int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
     throw OutOfRange("--pattern", pattern,
                      "0.." + std::to_string(kPatternCount - 1) + ", the patterns of a module");
   const std::filesystem::path module = line.Operands()[0];
-  RefuseOutputsOverInputs({wavPath, binPath, tzxPath, tapPath, tapeWavPath, audioPath},
+  const std::string title = IsStandardStream(module) ? "stdin" : module.stem().string();
+  RefuseOutputsOverInputs(WrittenFiles({wavPath, binPath, tzxPath, tapPath, tapeWavPath, audioPath},
+                                       stemsPath, audioPath && IsFlacName(*audioPath), title),
                           {module, BankPath(line)});
 
   TrackerState state;
   LoadBank(state, line);
   LoadModuleNamed(state.song, module);
   if (!onePattern) RefuseStartOutsideOrderList(from, state.song.orderList);
+  // The song to share refuses an empty order list; the other outputs have nothing to write.
+  if (!onePattern && state.song.orderList.empty() && !audio) {
+    err << "The order list is empty: no file was written.\n";
+    return 0;
+  }
   std::vector<RenderOutput> outputs;
   if (wavPath)
     outputs.push_back(
@@ -232,7 +237,7 @@ int RunRender(const CommandLine& line, std::ostream& out, std::ostream& err) {
                                  &RenderReport::tapeWav));
   RenderRequest request =
       onePattern ? RenderRequest::OnePattern(pattern) : RenderRequest::OrderList(from);
-  request.Timing(timing).Title(IsStandardStream(module) ? "stdin" : module.stem().string());
+  request.Timing(timing).Title(title).NumberEntriesFrom(0);
   if (audio) {
     AudioRequest played = audioRequest;
     played.range = request;
@@ -263,7 +268,7 @@ int RunAudition(const CommandLine& line, std::ostream& out, std::ostream& err) {
     throw OutOfRange("--tempo", state.song.tempo, "0.." + std::to_string(kMaxTempo));
   const std::string wavPath = line.Value("--wav").value_or(kPreviewFileName);
   const TimingProfile& timing = TimingOption(line);
-  RefuseOutputsOverInputs({wavPath}, {BankPath(line)});
+  RefuseOutputsOverInputs({CheckedFile(wavPath)}, {BankPath(line)});
   LoadBank(state, line);
   std::vector<RenderOutput> outputs;
   outputs.push_back(

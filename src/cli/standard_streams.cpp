@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/file_access.h"
 
@@ -24,6 +26,26 @@ bool IsStandardStream(const std::filesystem::path& path) {
 
 std::string OutputText(const std::filesystem::path& path) {
   return IsStandardStream(path) ? "to standard output" : FileAndFolder(path);
+}
+
+void RefuseOutputsOverInputs(const std::vector<CheckedFile>& outputs,
+                             const std::vector<std::filesystem::path>& inputs) {
+  std::vector<CheckedFile> written, read;
+  for (const CheckedFile& output : outputs) {
+    if (!IsStandardStream(output.path)) {
+      written.emplace_back(output);
+      continue;
+    }
+    if (std::any_of(written.begin(), written.end(),
+                    [](const CheckedFile& file) { return file.descriptor == STDOUT_FILENO; }))
+      throw UsageError("only one output can go to standard output (-)");
+    written.push_back(CheckedFile::Open(STDOUT_FILENO, "standard output"));
+  }
+  for (const std::filesystem::path& input : inputs)
+    read.push_back(IsStandardStream(input) ? CheckedFile::Open(STDIN_FILENO, "standard input")
+                                           : CheckedFile(input));
+  tonvar::RefuseOutputsOverInputs(std::span<const CheckedFile>(written),
+                                  std::span<const CheckedFile>(read));
 }
 
 std::vector<uint8_t> ReadStandardInput(size_t maxBytes) {

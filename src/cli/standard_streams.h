@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_access.h"
+
 namespace tonvar::cli {
 
 inline constexpr const char* kStandardStream = "-";
@@ -17,6 +19,12 @@ bool IsStandardStream(const std::filesystem::path& path);
 
 // What a message calls a file: the file and its folder, or "standard output" for "-".
 std::string OutputText(const std::filesystem::path& path);
+
+// Refuses, before anything is opened, an output that is the same file as an input or another
+// output. "-" is standard output among the outputs and standard input among the inputs, each
+// compared as the file the shell opened there; only one output may be "-" (a usage error).
+void RefuseOutputsOverInputs(const std::vector<CheckedFile>& outputs,
+                             const std::vector<std::filesystem::path>& inputs);
 
 // Standard input to its end, at most maxBytes.
 std::vector<uint8_t> ReadStandardInput(size_t maxBytes);

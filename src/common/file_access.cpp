@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -216,39 +217,81 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Two outputs that do not exist yet meet when their folders are one and their names too.
+// Two outputs that do not exist yet meet when their folders are one and their names too; a
+// folder that does not exist yet either is compared by its name.
 bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.filename() != b.filename()) return false;
   struct stat folderA {};
   struct stat folderB {};
-  return a.filename() == b.filename() && ::stat(FolderOf(a).c_str(), &folderA) == 0 &&
-         ::stat(FolderOf(b).c_str(), &folderB) == 0 && SameFile(folderA, folderB);
+  if (::stat(FolderOf(a).c_str(), &folderA) == 0 && ::stat(FolderOf(b).c_str(), &folderB) == 0)
+    return SameFile(folderA, folderB);
+  std::error_code ec;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec) ==
+         std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec);
+}
+
+std::optional<struct stat> StatusOf(const CheckedFile& file) {
+  struct stat status {};
+  const int got =
+      file.descriptor >= 0 ? ::fstat(file.descriptor, &status) : ::stat(file.path.c_str(), &status);
+  if (got < 0) return std::nullopt;
+  return status;
+}
+
+// How a message names the file: the output it starts with, the input or output it ends with.
+std::string Subject(const CheckedFile& file) {
+  if (file.descriptor < 0) return "Output " + Named(file.path);
+  std::string name = file.name;
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+std::string Object(const CheckedFile& file, const char* role) {
+  if (file.descriptor >= 0) return file.name;
+  return "the " + (file.kind.empty() ? std::string(role) : file.kind) + " " + Named(file.path);
+}
+
+bool SameOutput(const CheckedFile& a, const std::optional<struct stat>& statusA,
+                const CheckedFile& b) {
+  const std::optional<struct stat> statusB = StatusOf(b);
+  if (statusA && statusB) return S_ISREG(statusA->st_mode) && SameFile(*statusA, *statusB);
+  // A descriptor that is not open is no file at all.
+  if (statusA || statusB || a.descriptor >= 0 || b.descriptor >= 0) return false;
+  return SamePlace(ResolveLinks(a.path), ResolveLinks(b.path));
 }
 
 }  // namespace
 
-void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
-                             std::span<const std::filesystem::path> inputs) {
+CheckedFile CheckedFile::Open(int descriptor, std::string name) {
+  CheckedFile file{std::filesystem::path()};
+  file.descriptor = descriptor;
+  file.name = std::move(name);
+  return file;
+}
+
+void RefuseOutputsOverInputs(std::span<const CheckedFile> outputs,
+                             std::span<const CheckedFile> inputs) {
   for (size_t i = 0; i < outputs.size(); ++i) {
-    const std::filesystem::path& output = outputs[i];
-    struct stat out {};
-    const bool exists = ::stat(output.c_str(), &out) == 0;
-    for (size_t j = 0; j < i; ++j) {
-      struct stat earlier {};
-      const bool earlierExists = ::stat(outputs[j].c_str(), &earlier) == 0;
-      if (exists && earlierExists ? SameFile(out, earlier)
-                                  : !exists && !earlierExists &&
-                                        SamePlace(ResolveLinks(output), ResolveLinks(outputs[j])))
-        throw Error("Output " + Named(output) + " is the same file as the output " +
-                    Named(outputs[j]));
-    }
-    if (!exists) continue;
-    for (const auto& input : inputs) {
-      struct stat in {};
-      if (::stat(input.c_str(), &in) < 0) continue;
-      if (SameFile(out, in))
-        throw Error("Output " + Named(output) + " is the same file as the input " + Named(input));
+    const CheckedFile& output = outputs[i];
+    const std::optional<struct stat> status = StatusOf(output);
+    for (size_t j = 0; j < i; ++j)
+      if (SameOutput(output, status, outputs[j]))
+        throw Error(Subject(output) + " is the same file as " + Object(outputs[j], "output"));
+    if (!status) continue;
+    for (const CheckedFile& input : inputs) {
+      const std::optional<struct stat> read = StatusOf(input);
+      if (read && S_ISREG(read->st_mode) && SameFile(*status, *read))
+        throw Error(Subject(output) + " is the same file as " + Object(input, "input"));
     }
   }
+}
+
+void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
+                             std::span<const std::filesystem::path> inputs) {
+  const std::vector<CheckedFile> written(outputs.begin(), outputs.end());
+  const std::vector<CheckedFile> read(inputs.begin(), inputs.end());
+  RefuseOutputsOverInputs(std::span<const CheckedFile>(written),
+                          std::span<const CheckedFile>(read));
 }
 
 StagedOutput::StagedOutput(const std::filesystem::path& target)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tonvar {
@@ -46,9 +47,26 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
 // what it names (through links) exists and is not a regular file.
 void RefuseNonRegularTarget(const std::filesystem::path& path);
 
-// Refuses an output that is the same file as one of the inputs, or as another output (same
-// device and inode, so a second name or a link is caught too; the same place for outputs that
-// do not exist yet), before anything is opened. Inputs that do not exist are no conflict.
+// A file RefuseOutputsOverInputs compares: one a path names, or one already open on a
+// descriptor (standard input or output), which messages call by its name.
+struct CheckedFile {
+  CheckedFile(std::filesystem::path named, std::string kind = {})
+      : path(std::move(named)), kind(std::move(kind)) {}
+  static CheckedFile Open(int descriptor, std::string name);
+  std::filesystem::path path;
+  int descriptor = -1;
+  std::string name;  // for a descriptor: "standard output"
+  // What a message calls the file a clash is with ("the stem 'x'"); "input" or "output" if empty.
+  std::string kind;
+};
+
+// Refuses an output that is the same regular file as one of the inputs, or as another output
+// (same device and inode, so a second name or a link is caught too; the same place for outputs
+// that do not exist yet), before anything is opened. Inputs that do not exist are no conflict.
+// Nor is anything but a regular file (a pipe, a socket, a terminal, /dev/null): what it held
+// cannot be overwritten, and two outputs into it are both delivered.
+void RefuseOutputsOverInputs(std::span<const CheckedFile> outputs,
+                             std::span<const CheckedFile> inputs);
 void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
                              std::span<const std::filesystem::path> inputs);
 

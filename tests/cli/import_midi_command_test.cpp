@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/midi_bytes.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 #include "tracker/song/module_file.h"
@@ -83,13 +84,18 @@ TEST(TonvarImportMidi, RefusesDamagedFilesAndBadOptionsWritingNothing) {
   testing::WriteBytes("cut.mid", truncated);
   testing::WriteBytes("tune.mid", Melody());
   testing::WriteBytes("old.tnv", std::string("what was there"));
+  std::filesystem::create_directory("folder.mid");
+  std::filesystem::create_symlink("loop.mid", "loop.mid");
   struct Case {
     std::vector<std::string> args;
     int code;
     const char* says;
   } cases[] = {
       {{"cut.mid"}, 1, "'cut.mid', byte 73: a chunk's length of 12 bytes points past the end"},
-      {{"missing.mid"}, 1, "File not found"},
+      // Each names the user's file on its second line.
+      {{"missing.mid"}, 1, "File not found\nLoading the MIDI file \"missing.mid\" in the folder "},
+      {{"folder.mid"}, 1, "\nLoading the MIDI file \"folder.mid\" in the folder "},
+      {{"loop.mid"}, 1, "\nLoading the MIDI file \"loop.mid\" in the folder "},
       {{"tune.mid", "--tracks", "4"}, 1, "--tracks 4 lies outside 1..3, the tracks of the file"},
       {{"tune.mid", "--tracks", "2,x"}, 2, "--tracks takes a whole number"},
       {{"tune.mid", "--rows-per-beat", "0"}, 1, "--rows-per-beat 0 lies outside 1..64"},
@@ -118,6 +124,25 @@ TEST(TonvarImportMidi, RefusesDamagedFilesAndBadOptionsWritingNothing) {
   const Outcome noOut = Tonvar({"import-midi", "tune.mid", "--samples", "bank"});
   EXPECT_EQ(noOut.code, 2);
   EXPECT_NE(noOut.err.find("import-midi needs --out SONG.tnv"), std::string::npos) << noOut.err;
+}
+
+// Without --samples the bank is looked for where every command looks: here the user's data
+// folder holds the only one.
+TEST(TonvarImportMidi, LooksForTheBankWhereEveryCommandDoes) {
+  TempDir dir;
+  testing::ScopedEnv home("XDG_DATA_HOME", (dir.path() / "home").c_str());
+  testing::ScopedEnv data("XDG_DATA_DIRS", (dir.path() / "none").c_str());
+  std::filesystem::create_directories("home/tonvar");
+  std::filesystem::current_path("home/tonvar");
+  WriteBank();
+  std::filesystem::rename("bank", "samples");
+  std::filesystem::create_directory(dir.path() / "work");
+  std::filesystem::current_path(dir.path() / "work");
+  testing::WriteBytes("tune.mid", Melody());
+  const Outcome run = Tonvar({"import-midi", "tune.mid", "--out", "tune.tnv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("F5    F5          1    +32\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists("tune.tnv"));
 }
 
 }  // namespace

@@ -56,11 +56,20 @@ TEST(TonvarRender, WritesThePreviewByDefaultAndTheBinaryOnRequest) {
   EXPECT_NE(run.err.find("p.bin"), std::string::npos);
 }
 
-TEST(TonvarRender, AnEmptyOrderListWritesNothing) {
+// Nothing to render is no failure, but it is said, with -v or without.
+TEST(TonvarRender, AnEmptyOrderListWritesNothingAndSaysSo) {
   TempDir dir;
   WriteBankAndModule({});
-  EXPECT_EQ(Tonvar({"render", "song.tnv"}).code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"render", "song.tnv"},
+        {"render", "song.tnv", "--bin", "s.bin", "--tzx", "s.tzx", "-v"}}) {
+    const Outcome run = Tonvar(args);
+    EXPECT_EQ(run.code, 0) << args.back();
+    EXPECT_EQ(run.err, "The order list is empty: no file was written.\n") << args.back();
+  }
   EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+  EXPECT_FALSE(std::filesystem::exists("s.bin"));
+  EXPECT_FALSE(std::filesystem::exists("s.tzx"));
 }
 
 TEST(TonvarRender, FailuresPrintTheMessageFirstAndExitOne) {
@@ -80,6 +89,11 @@ TEST(TonvarRender, FailuresPrintTheMessageFirstAndExitOne) {
     EXPECT_EQ(run.code, 1) << c.args[1];
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine) << c.args[1];
   }
+  // The bad entry is counted as --from counts entries, from 0.
+  const Outcome bad = Tonvar({"render", "song.tnv", "--from", "1"});
+  EXPECT_NE(bad.err.find(" Order list entry 1 names pattern 120; the patterns are 0..100.\n"),
+            std::string::npos)
+      << bad.err;
   // The pattern before the bad entry was written under a temporary name, which went: the
   // previous preview stays whole, and nothing is left beside it.
   EXPECT_EQ(testing::ReadText("Kobsnd.wav"), "earlier preview");
@@ -140,7 +154,9 @@ TEST(TonvarRender, WritesTheTapeImagesAtTheTimingAndReportsThem) {
   EXPECT_NE(run.err.find(" bytes, 2.00"), std::string::npos) << run.err;
 }
 
-// Beyond the memory above 32768: no file is written, and the message says how much fits.
+// Beyond the memory above 32768 of the TAP and of its tape signal: no file is written, and
+// the message names the file with the limit, says how much fits and from which entry (counted
+// as --from counts) the rest fits. A TZX image takes the whole song.
 TEST(TonvarRender, ASongTooLongForTheTapIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   WriteBankAndModule({});
@@ -148,15 +164,49 @@ TEST(TonvarRender, ASongTooLongForTheTapIsRefusedBeforeAnythingIsWritten) {
   song.tempo = 100;
   song.orderList.assign(40, 0);
   SaveModule(song, "long.tnv");
-  const Outcome run = Tonvar({"render", "long.tnv", "--timing", "48k", "--wav", "l.wav", "--bin",
-                              "l.bin", "--tzx", "l.tzx", "--tap", "l.tap"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(FirstLine(run.err).substr(0, 47), "The song is too long for the machine's memory: ");
-  EXPECT_NE(FirstLine(run.err).find(" s of it fit above 32768, and it plays 200."),
-            std::string::npos)
+  const std::string folder = " in the folder " + dir.path().string() + ". ";
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string making;
+  };
+  for (const Case& c :
+       {Case{{"--wav", "l.wav", "--bin", "l.bin", "--tzx", "l.tzx", "--tap", "l.tap"},
+             "Making the TAP image \"l.tap\"" + folder},
+        Case{{"--tape-wav", "t.wav"}, "Making the tape WAV \"t.wav\"" + folder}}) {
+    std::vector<std::string> args = {"render", "long.tnv", "--timing", "48k"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const Outcome run = Tonvar(args);
+    EXPECT_EQ(run.code, 1) << c.making;
+    EXPECT_EQ(FirstLine(run.err).substr(0, 47), "The song is too long for the machine's memory: ");
+    EXPECT_NE(FirstLine(run.err).find(" s of it fit above 32768, and it plays 200."),
+              std::string::npos)
+        << run.err;
+    const std::string detail = run.err.substr(run.err.find('\n') + 1);
+    EXPECT_EQ(detail.substr(0, c.making.size()), c.making) << detail;
+    EXPECT_NE(detail.find("a TZX image, which takes a song of any length."), std::string::npos)
+        << detail;
+    EXPECT_EQ(detail.find("tape WAV takes"), std::string::npos) << detail;
+    for (const char* file : {"l.wav", "l.bin", "l.tzx", "l.tap", "t.wav"})
+      EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  }
+  // The entry the hint names is the first from which --from fits.
+  const Outcome run = Tonvar({"render", "long.tnv", "--timing", "48k", "--tap", "l.tap"});
+  const std::string fits = "From order list entry ";
+  const size_t at = run.err.find(fits);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const int entry = std::stoi(run.err.substr(at + fits.size()));
+  EXPECT_NE(run.err.find(fits + std::to_string(entry) + " on, it fits.\n"), std::string::npos)
       << run.err;
-  for (const char* file : {"l.wav", "l.bin", "l.tzx", "l.tap"})
-    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  EXPECT_EQ(Tonvar({"render", "long.tnv", "--timing", "48k", "--tap", "l.tap", "--from",
+                    std::to_string(entry - 1)})
+                .code,
+            1);
+  EXPECT_FALSE(std::filesystem::exists("l.tap"));
+  const Outcome later = Tonvar(
+      {"render", "long.tnv", "--timing", "48k", "--tap", "l.tap", "--from", std::to_string(entry)});
+  EXPECT_EQ(later.code, 0) << later.err;
+  const Outcome tzx = Tonvar({"render", "long.tnv", "--timing", "48k", "--tzx", "l.tzx"});
+  EXPECT_EQ(tzx.code, 0) << tzx.err;
 }
 
 TEST(TonvarAudition, RendersTheSampleAloneAtTheGivenTempo) {
@@ -180,6 +230,9 @@ TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
   WriteBankAndModule({0});
   std::filesystem::create_hard_link("song.tnv", "second.tnv");
   std::filesystem::create_symlink("samples", "bank-link");
+  std::filesystem::copy_file("samples", "song-channel2.wav");
+  std::filesystem::copy_file("samples", "song-channel3.flac");
+  std::filesystem::create_symlink("song.tnv", "song-channel4.wav");
   const std::string module = testing::ReadText("song.tnv");
   const std::string bank = testing::ReadText("samples");
   struct Case {
@@ -201,6 +254,17 @@ TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
                 "Output 'second.tnv' is the same file as the input 'song.tnv'"},
            Case{{"render", "song.tnv", "--tape-wav", "samples"},
                 "Output 'samples' is the same file as the input 'samples'"},
+           // Each stem is an output: "<module>-channel1.wav" to 4, ".flac" with a FLAC --audio.
+           Case{{"render", "song.tnv", "--stems", ".", "--samples", "song-channel2.wav"},
+                "Output './song-channel2.wav' is the same file as the input 'song-channel2.wav'"},
+           Case{{"render", "song.tnv", "--audio", "ok.flac", "--stems", ".", "--samples",
+                 "song-channel3.flac"},
+                "Output './song-channel3.flac' is the same file as the input "
+                "'song-channel3.flac'"},
+           Case{{"render", "song.tnv", "--stems", "."},
+                "Output './song-channel4.wav' is the same file as the input 'song.tnv'"},
+           Case{{"render", "song.tnv", "--audio", "samples"},
+                "Output 'samples' is the same file as the input 'samples'"},
        }) {
     const Outcome run = Tonvar(c.args);
     EXPECT_EQ(run.code, 1) << c.args.back();
@@ -208,9 +272,10 @@ TEST(TonvarRender, RefusesAnOutputThatIsAnInputBeforeOpeningAnything) {
   }
   // Compared as flags: a destroyed module or bank would flood the report.
   EXPECT_TRUE(testing::ReadText("song.tnv") == module) << "the module was overwritten";
-  EXPECT_TRUE(testing::ReadText("samples") == bank) << "the bank was overwritten";
-  EXPECT_FALSE(std::filesystem::exists("ok.wav"));
-  EXPECT_FALSE(std::filesystem::exists("ok.tzx"));
+  for (const char* copy : {"samples", "song-channel2.wav", "song-channel3.flac"})
+    EXPECT_TRUE(testing::ReadText(copy) == bank) << copy << " was overwritten";
+  for (const char* output : {"ok.wav", "ok.tzx", "ok.flac", "song-channel1.wav"})
+    EXPECT_FALSE(std::filesystem::exists(output)) << output;
 }
 
 TEST(TonvarRender, ARefusedArgumentLeavesEarlierOutputsAsTheyWere) {
@@ -236,6 +301,7 @@ TEST(TonvarRender, RefusesAStartPastTheEndAndOneOutputNamedTwice) {
   WriteBankAndModule({0, 1});
   testing::WriteBytes("keep.bin", std::string("earlier binary"));
   std::filesystem::create_symlink("keep.bin", "keep-link");
+  std::filesystem::create_directory("st");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -269,6 +335,13 @@ TEST(TonvarRender, RefusesAStartPastTheEndAndOneOutputNamedTwice) {
       {{"render", "song.tnv", "--wav", "new.wav", "--bin", "./new.wav"},
        "Output './new.wav' is the same file as the output 'new.wav'",
        ""},
+      // The song to share and a stem, in a folder that is there or not yet.
+      {{"render", "song.tnv", "--audio", "st/song-channel1.wav", "--stems", "st"},
+       "Output 'st/song-channel1.wav' is the same file as the stem 'st/song-channel1.wav'",
+       ""},
+      {{"render", "song.tnv", "--audio", "new/song-channel2.wav", "--stems", "new"},
+       "Output 'new/song-channel2.wav' is the same file as the stem 'new/song-channel2.wav'",
+       ""},
   };
   for (const Case& c : cases) {
     const Outcome run = Tonvar(c.args);
@@ -279,6 +352,8 @@ TEST(TonvarRender, RefusesAStartPastTheEndAndOneOutputNamedTwice) {
   EXPECT_TRUE(testing::ReadText("keep.bin") == "earlier binary") << "the binary was overwritten";
   EXPECT_FALSE(std::filesystem::exists("new.wav"));
   EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
+  EXPECT_FALSE(std::filesystem::exists("new"));
+  EXPECT_TRUE(std::filesystem::is_empty("st"));
 }
 
 // Runs tonvar in a child process that is stopped after a few seconds: an output that blocks

@@ -37,8 +37,16 @@ fs::path StderrPath() {
   return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getppid()) + ".txt");
 }
 
-// Runs argv with the shim preloaded; returns the exit code, or 128 + the signal.
-int RunUnderFault(const std::vector<std::string>& argv, const Fault& fault) {
+// Where a writer's standard output goes when it is the output: a regular file, which the shim
+// fails as it fails any other, outside the case's folder.
+fs::path StdoutPath() {
+  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getppid()) + ".out");
+}
+
+// Runs argv with the shim preloaded; returns the exit code, or 128 + the signal. Standard
+// output goes to stdoutFile.
+int RunUnderFault(const std::vector<std::string>& argv, const Fault& fault,
+                  const fs::path& stdoutFile = "/dev/null") {
   pid_t child = ::fork();
   if (child == 0) {
     ::setenv("LD_PRELOAD", FAULT_SHIM, 1);
@@ -49,8 +57,9 @@ int RunUnderFault(const std::vector<std::string>& argv, const Fault& fault) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
     ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    std::freopen(StderrPath().c_str(), "w", stderr);
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen(StderrPath().c_str(), "w", stderr) ||
+        !std::freopen(stdoutFile.c_str(), "w", stdout))
+      std::_Exit(127);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -91,6 +100,8 @@ struct Writer {
   // replaces, then the inputs, which it must not change.
   std::vector<fs::path> kept;
   long long bytes;  // about what a complete run writes (the demo song, the shipped bank)
+  // The output is standard output: nothing is replaced, and kept holds only the inputs.
+  bool toStandardOutput = false;
 };
 
 class FaultInjection : public ::testing::Test {
@@ -113,6 +124,7 @@ class FaultInjection : public ::testing::Test {
   // shows.
   void PrepareFolder(bool withDatabase) {
     fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "examples/demo.tnv", "song.tnv");
+    fs::copy_file(fs::path(TONVAR_SOURCE_DIR) / "examples/melody.mid", "tune.mid");
     // A line past the 48th is never read: it sets the bank apart from what make-bank writes.
     testing::WriteBytes(
         "samples", ReadText(fs::path(TONVAR_SOURCE_DIR) / "data/samples") + "previous run\r\n");
@@ -161,6 +173,15 @@ std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
        {tonvar, "render", "song.tnv", "--tap", "out.tap"},
        {"out.tap", "song.tnv", "samples"},
        2622},
+      {"import-midi",
+       {tonvar, "import-midi", "tune.mid", "--out", "song.tnv"},
+       {"song.tnv", "tune.mid", "samples"},
+       32825},
+      {"import-midi --out -",
+       {tonvar, "import-midi", "tune.mid", "--out", "-"},
+       {"tune.mid", "samples"},
+       32825,
+       true},
       {"render --tape-wav",
        {tonvar, "render", "song.tnv", "--tape-wav", "out.wav"},
        {"out.wav", "song.tnv", "samples"},
@@ -201,7 +222,8 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
       for (const fs::path& kept : writer.kept) before.push_back(Contents(kept));
       const std::set<std::string> namesBefore = Names(".");
 
-      const int code = RunUnderFault(writer.argv, fault);
+      const fs::path out = writer.toStandardOutput ? StdoutPath() : fs::path("/dev/null");
+      const int code = RunUnderFault(writer.argv, fault, out);
       ++cases;
       const bool killed = code == 128 + SIGKILL;
       // A writer either finishes, reports the failure (exit 1), or is killed: never a crash.
@@ -218,7 +240,7 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
       }
       // What a killed run left is removed by the next run, which then writes the new file.
       if (killed) {
-        ASSERT_EQ(RunUnderFault(writer.argv, Fault{"none", 0, 0}), 0);
+        ASSERT_EQ(RunUnderFault(writer.argv, Fault{"none", 0, 0}, out), 0);
       }
       if (writer.name == "analyze") {
         AnalysisDatabase db;
@@ -229,13 +251,14 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
         }
       } else {
         EXPECT_EQ(Names("."), namesBefore) << "a temporary file was left behind";
-        if (killed) {
+        if (killed && !writer.toStandardOutput) {
           EXPECT_NE(Contents(writer.kept[0]), before[0]) << "no fresh file";
         }
       }
     }
   }
   fs::remove(StderrPath());
+  fs::remove(StdoutPath());
   std::cout << "fault cases tried: " << cases << ", files lost: " << lost << "\n";
   EXPECT_EQ(lost, 0);
 }

@@ -143,16 +143,18 @@ AudioReport ExportAudio(TrackerState& state, const AudioRequest& request,
   return WriteAudio(state, request, kAllChannels, file, IsFlacName(file));
 }
 
+std::string StemFileName(const std::string& name, int channel, bool flac) {
+  return name + "-channel" + std::to_string(channel + 1) + (flac ? ".flac" : ".wav");
+}
+
 std::vector<AudioReport> ExportStems(TrackerState& state, const AudioRequest& request,
                                      const std::filesystem::path& folder, const std::string& name,
                                      bool flac) {
   RefuseBadRequest(state, request);
   std::vector<AudioReport> reports;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    const std::string file =
-        name + "-channel" + std::to_string(channel + 1) + (flac ? ".flac" : ".wav");
-    reports.push_back(
-        WriteAudio(state, request, static_cast<ChannelMask>(1u << channel), folder / file, flac));
+    reports.push_back(WriteAudio(state, request, static_cast<ChannelMask>(1u << channel),
+                                 folder / StemFileName(name, channel, flac), flac));
   }
   return reports;
 }

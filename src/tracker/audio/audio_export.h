@@ -46,8 +46,12 @@ bool IsFlacName(const std::filesystem::path& file);
 AudioReport ExportAudio(TrackerState& state, const AudioRequest& request,
                         const std::filesystem::path& file);
 
-// The stem of each channel, in folder as "<name>-channel1.wav" and so on (".flac" when flac
-// is set). One-bit channels mix by exclusive-or, so the stems do not add up to the song.
+// The file name of a channel's stem (channel 0..3): "<name>-channel1.wav", ".flac" when flac
+// is set.
+std::string StemFileName(const std::string& name, int channel, bool flac);
+
+// The stem of each channel, in folder and named by StemFileName. One-bit channels mix by
+// exclusive-or, so the stems do not add up to the song.
 std::vector<AudioReport> ExportStems(TrackerState& state, const AudioRequest& request,
                                      const std::filesystem::path& folder, const std::string& name,
                                      bool flac);

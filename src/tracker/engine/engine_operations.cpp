@@ -10,6 +10,7 @@
 #include "tracker/sinks/image_file.h"
 #include "tracker/sinks/packed_bits.h"
 #include "tracker/sinks/tap_image.h"
+#include "tracker/sinks/tape_player.h"
 #include "tracker/sinks/tape_signal.h"
 #include "tracker/sinks/tzx_image.h"
 
@@ -66,8 +67,9 @@ void FillReport(RenderReport& report, const Playlist& list, const std::vector<Ro
   }
 }
 
-// Where a render stopped: the order list entry, the pattern and the row it was rendering.
-std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks) {
+// Where a render stopped: the order list entry (numbered from firstNumber), the pattern and the
+// row it was rendering.
+std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks, int firstNumber) {
   // Rows are marked as they start: with whole patterns marked, the next one may be refused.
   const size_t next = marks.size() / kRowsPerPattern;
   const bool refusedPattern = marks.size() % kRowsPerPattern == 0 && next < list.patterns.size() &&
@@ -76,7 +78,8 @@ std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks)
   const size_t index = refusedPattern ? next : (marks.size() - 1) / kRowsPerPattern;
   std::string place;
   if (list.firstEntry >= 0)
-    place = "Order list entry " + std::to_string(list.firstEntry + static_cast<int>(index) + 1);
+    place = "Order list entry " +
+            std::to_string(list.firstEntry + static_cast<int>(index) + firstNumber);
   if (refusedPattern)
     return place + " names pattern " + std::to_string(list.patterns[index]) +
            "; the patterns are 0.." + std::to_string(kPatternCount - 1) + ".";
@@ -85,16 +88,42 @@ std::string RenderPlace(const Playlist& list, const std::vector<RowMark>& marks)
          ", row " + std::to_string(mark.row) + ".";
 }
 
+// The first entry from which the rest of a song too long for the TAP fits, as the request
+// numbers entries; nothing when none does. marks are the song's rows.
+std::optional<int> FirstEntryThatFits(const RenderRequest& request, const Playlist& list,
+                                      const std::vector<RowMark>& marks, uint64_t bits) {
+  if (list.firstEntry < 0) return std::nullopt;
+  for (size_t row = kRowsPerPattern; row < marks.size(); row += kRowsPerPattern)
+    if (bits - marks[row].bit <= kPlayerMaxBits)
+      return list.firstEntry + static_cast<int>(row / kRowsPerPattern) + request.firstEntryNumber;
+  return std::nullopt;
+}
+
+std::string Making(const char* image, const std::filesystem::path& file) {
+  return std::string("Making the ") + image + " " + FileAndFolder(file) + ".";
+}
+
 // The tape images of a playlist's bits, each made in memory before any is written, so that a
-// song the TAP cannot hold leaves every file as it was. named is the file the render is
-// called after.
-void WriteTapeImages(const RenderRequest& request, const PackedBits& bits,
-                     const std::filesystem::path& named, RenderReport& report) {
+// song the TAP cannot hold leaves every file as it was. marks are the rows of the bits.
+void WriteTapeImages(const RenderRequest& request, const Playlist& list,
+                     const std::vector<RowMark>& marks, const PackedBits& bits,
+                     RenderReport& report) {
   std::vector<uint8_t> tzx, tap;
-  InContext("Making the tape image " + FileAndFolder(named) + ".", [&] {
-    if (request.tzx) tzx = TzxImage(bits, request.timing, request.title);
-    if (request.tap || request.tapeWav) tap = TapImage(bits, request.timing, request.title);
-  });
+  if (request.tzx)
+    InContext(Making("TZX image", *request.tzx),
+              [&] { tzx = TzxImage(bits, request.timing, request.title); });
+  // The tape WAV is the TAP's signal, with the TAP's limit: a message names the file asked for.
+  if (request.tap || request.tapeWav) {
+    try {
+      tap = TapImage(bits, request.timing, request.title);
+    } catch (Error& error) {
+      error.AddContext(request.tap ? Making("TAP image", *request.tap)
+                                   : Making("tape WAV", *request.tapeWav));
+      if (const auto entry = FirstEntryThatFits(request, list, marks, bits.count))
+        error.AddHint("From order list entry " + std::to_string(*entry) + " on, it fits.");
+      throw;
+    }
+  }
   auto writing = [](const char* output, const std::filesystem::path& file) {
     return std::string("Writing the ") + output + " " + FileAndFolder(file) + ".";
   };
@@ -142,7 +171,7 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
     try {
       render();
     } catch (Error& error) {
-      error.AddContext(RenderPlace(list, *counts.rows));
+      error.AddContext(RenderPlace(list, *counts.rows, request.firstEntryNumber));
       error.AddContext(std::string("Writing the ") + output + " " + FileAndFolder(file) + ".");
       throw;
     }
@@ -159,7 +188,7 @@ void RenderPlaylist(TrackerState& state, const RenderRequest& request, const Pla
       RenderPatterns(state, collector, list.patterns, &counts, timing);
       bits = collector.Take();
     });
-    WriteTapeImages(request, bits, named, report);
+    WriteTapeImages(request, list, *counts.rows, bits, report);
   }
   if (request.preview) {
     startPass(tally);

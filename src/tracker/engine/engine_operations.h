@@ -45,11 +45,14 @@ struct RenderRequest {
   TimingProfile timing = kPreviewTiming;
   // The tape images, which hold the binary's bits: a TZX image, a TAP image that plays them
   // on the machine, and that TAP's tape signal as a WAV. A song too long for the TAP's memory
-  // is refused before any output is written.
+  // (and so for its signal) is refused before any output is written.
   std::optional<std::filesystem::path> tzx;
   std::optional<std::filesystem::path> tap;
   std::optional<std::filesystem::path> tapeWav;
   std::string title = "untitled";  // the song's name in the tape images
+  // How messages number the order list's entries: the window shows them from 1, the command
+  // line counts them from 0, as its --from does.
+  int firstEntryNumber = 1;
 
   static RenderRequest OnePattern(int pattern) {
     RenderRequest request;
@@ -70,6 +73,7 @@ struct RenderRequest {
   RenderRequest& Tap(std::filesystem::path path) { return tap = std::move(path), *this; }
   RenderRequest& TapeWav(std::filesystem::path path) { return tapeWav = std::move(path), *this; }
   RenderRequest& Title(std::string name) { return title = std::move(name), *this; }
+  RenderRequest& NumberEntriesFrom(int first) { return firstEntryNumber = first, *this; }
   bool WantsTape() const { return tzx || tap || tapeWav; }
 };
 

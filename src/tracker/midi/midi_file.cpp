@@ -247,7 +247,8 @@ MidiSong ReadMidi(std::span<const uint8_t> bytes, const std::string& name) {
 }
 
 MidiSong LoadMidi(const std::filesystem::path& path) {
-  return ReadMidi(ReadFileBytes(path, kMidiFileLimit), path.string());
+  return InContext("Loading the MIDI file " + FileAndFolder(path) + ".",
+                   [&] { return ReadMidi(ReadFileBytes(path, kMidiFileLimit), path.string()); });
 }
 
 }  // namespace tonvar

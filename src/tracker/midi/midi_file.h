@@ -57,7 +57,8 @@ constexpr uint32_t kDefaultMicrosecondsPerBeat = 500000;
 // note; a note-off ends the earliest note still sounding of its channel and key in its track,
 // and the end of a track ends every note still sounding there. Raises MidiFileError.
 MidiSong ReadMidi(std::span<const uint8_t> bytes, const std::string& name);
-// Reads a file of at most kMidiFileLimit bytes; its name in messages is the path as given.
+// Reads a file of at most kMidiFileLimit bytes; its name in messages is the path as given, and
+// the detail names the file and its folder.
 MidiSong LoadMidi(const std::filesystem::path& path);
 
 }  // namespace tonvar

@@ -43,9 +43,8 @@ Error TooLong(const PackedBits& bits, const TimingProfile& timing) {
               Seconds(TapeTStates(timing, kPlayerMaxBits, onesThatFit)) + " s of it fit above " +
               std::to_string(kPlayerAddress) + ", and it plays " +
               Seconds(TapeTStates(timing, bits.count, bits.oneBits)) + " s");
-  error.AddHint(
-      "Play a part of it from a later order list entry; a TZX image or a tape WAV takes a song "
-      "of any length.");
+  // The tape WAV is this image's signal: only a TZX image holds the whole song.
+  error.AddHint("Play a part of it, or make a TZX image, which takes a song of any length.");
   return error;
 }
 

@@ -435,7 +435,8 @@ TEST(Render, ATapTooLongForTheMemoryLeavesEveryFileAsItWas) {
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()).substr(0, 47),
               "The song is too long for the machine's memory: ");
-    EXPECT_NE(e.detail().find("Making the tape image \"t.tzx\""), std::string::npos) << e.detail();
+    // The TZX has no limit: the file named is the TAP, which has.
+    EXPECT_NE(e.detail().find("Making the TAP image \"t.tap\""), std::string::npos) << e.detail();
   }
   for (const char* name : {"p.wav", "b.bin", "t.tzx", "t.tap"})
     EXPECT_EQ(testing::ReadText(name), std::string("old ") + name);

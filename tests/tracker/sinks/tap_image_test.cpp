@@ -118,8 +118,9 @@ TEST(TapImage, ASongTooLongForTheMemoryAbove32768IsRefusedWithTheSecondsThatFit)
     EXPECT_EQ(std::string(e.what()),
               "The song is too long for the machine's memory: " + Seconds(fit) +
                   " s of it fit above 32768, and it plays " + Seconds(plays) + " s");
-    EXPECT_NE(e.detail().find("a TZX image or a tape WAV takes a song of any length"),
-              std::string::npos);
+    // The tape WAV is this image's signal, with its limit: only the TZX image is offered.
+    EXPECT_EQ(e.detail(),
+              "Play a part of it, or make a TZX image, which takes a song of any length.");
   }
 }
 
