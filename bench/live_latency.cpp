@@ -34,8 +34,7 @@ constexpr size_t kPeriod = 220;   // 5 ms
 constexpr size_t kBuffer = 1103;  // 25 ms
 
 enum Kind { kCell, kMute, kJam, kTempo, kKinds };
-constexpr std::array<const char*, kKinds> kKindNames = {"painted cell", "mute", "jam",
-                                                        "tempo"};
+constexpr std::array<const char*, kKinds> kKindNames = {"painted cell", "mute", "jam", "tempo"};
 
 std::unique_ptr<TrackerState> BusySong(int tempo) {
   auto state = std::make_unique<TrackerState>();
