@@ -7,9 +7,9 @@
 #
 # The song: channel 3 plays 1 bits on even rows and 0 bits on odd ones, so the recording
 # alternates one row of long pulses with one of short. Painting channel 1 with the sample of
-# 1 bits turns every row over (one run of two rows shows where), muting it turns them back,
-# and the slowest tempo lengthens the runs (the first longer run of 1 bits is taken, which may
-# be the second row at the new tempo).
+# 1 bits turns every row over (one run of two rows shows where), muting it turns them back
+# (from inside a row: two short runs), and the slowest tempo lengthens the runs (the first
+# longer run of 1 bits is taken, which may be the second row at the new tempo).
 #
 # The edit's place in the recording is the recording's length at the moment of the edit: the
 # recorder and the null sink each work in blocks of some 20 ms, so a figure is good to about
@@ -24,10 +24,11 @@ pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
 source "$(dirname "$0")/private-sound-server.sh"
 start_private_sound_server
 
@@ -115,12 +116,17 @@ def report(name, at, changed):
         failed = True
     else:
         print(f"{name}: heard {1000 * (changed - at) / 44100:.1f} ms after the edit")
-# Painting and muting turn the rows over: a run of two rows, whose second row is the first one
-# changed.
+# Painting and muting turn the rows over. Turned at a row's start, a run of two rows whose
+# second row is the first one changed; a mute turned inside a row cuts that row into two short
+# runs, the first ending where the change is heard.
 def turned_over(after):
     for start, length, bit in runs:
-        if start + length > after and length > 1.5 * typical(bit):
+        if start + length <= after:
+            continue
+        if length > 1.5 * typical(bit):
             return start + typical(bit)
+        if length < typical(bit) - 50:
+            return start + length
     return None
 report("painted channel", paint, turned_over(paint))
 report("mute", mute, turned_over(mute))

@@ -34,8 +34,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DTONVAR_BUILD_UI=OFF \
   -DTONVAR_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target live_test
+cmake --build build-tsan -j "$jobs" --target live_test live_pull_allocation_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/tracker/live/live_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/tracker/live/live_pull_allocation_test
 
 echo "== libFuzzer harnesses"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "common/seqlock_value.h"
 
 namespace tonvar::ui {
 
@@ -29,6 +30,15 @@ void AskForRealtime() {
   param.sched_priority = std::max(sched_get_priority_min(SCHED_FIFO), 10);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
+
+using Clock = std::chrono::steady_clock;
+
+// How far the stream has gone.
+struct Position {
+  int64_t handed = 0;  // samples
+  int64_t played = 0;  // samples, at `at`
+  Clock::time_point at;
+};
 
 }  // namespace
 
@@ -51,14 +61,14 @@ class StreamPump : public QObject {
   std::unique_ptr<QAudioSink> sink_;
   QIODevice* io_ = nullptr;  // the sink's
   QTimer* timer_ = nullptr;
+  // Their room is reserved at the start: topping up grows neither.
   std::vector<int16_t> chunk_;
   std::vector<int16_t> unsent_;  // pulled, not yet taken by the sink
 
-  using Clock = std::chrono::steady_clock;
-  mutable std::mutex mutex_;
-  int64_t handed_ = 0;  // samples
-  int64_t played_ = 0;  // samples, at playedAt_
-  Clock::time_point playedAt_;
+  Position position_;  // the sound's thread's
+  // Written by the sound's thread at every top-up, read by the window's cursor: the sound's
+  // thread never waits for the window.
+  SeqlockValue<Position> shared_;
 };
 
 StreamOutput::StreamOutput(const QAudioDevice& device, const QAudioFormat& format,
@@ -93,10 +103,11 @@ bool StreamPump::Begin(const QAudioDevice& device, const QAudioFormat& format) {
     End();
     return false;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    playedAt_ = Clock::now();
-  }
+  const size_t room = static_cast<size_t>(std::max<qsizetype>(sink_->bufferSize(), 0)) / 2;
+  chunk_.reserve(room);
+  unsent_.reserve(room);
+  position_.at = Clock::now();
+  shared_.Store(position_);
   TopUp();
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
@@ -130,18 +141,18 @@ void StreamPump::TopUp() {
   const size_t sent = written > 0 ? static_cast<size_t>(written / 2) : 0;
   unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<ptrdiff_t>(sent));
   const qsizetype queued = (sink_->bufferSize() - sink_->bytesFree()) / 2;
-  const std::lock_guard lock(mutex_);
-  handed_ += static_cast<int64_t>(sent);
-  played_ = std::max<int64_t>(played_, handed_ - queued);
-  playedAt_ = Clock::now();
+  position_.handed += static_cast<int64_t>(sent);
+  position_.played = std::max<int64_t>(position_.played, position_.handed - queued);
+  position_.at = Clock::now();
+  shared_.Store(position_);
 }
 
 qint64 StreamPump::PlayedUSecs() const {
-  const std::lock_guard lock(mutex_);
+  const Position position = shared_.Load();
   const auto since =
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - playedAt_);
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - position.at);
   const int64_t played =
-      std::min<int64_t>(handed_, played_ + since.count() * kSampleRate / 1'000'000);
+      std::min<int64_t>(position.handed, position.played + since.count() * kSampleRate / 1'000'000);
   return played * 1'000'000 / kSampleRate;
 }
 

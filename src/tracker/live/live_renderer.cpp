@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/live/live_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/errors.h"
@@ -102,40 +104,59 @@ double LiveRenderer::RowEnd(int tempo) {
   return bound;
 }
 
-std::optional<LiveRow> LiveRenderer::RenderRow(const LiveSong& now, std::vector<int16_t>& pcm) {
-  if (row_ == 0 && !StartPattern(now.song.orderList)) return std::nullopt;
+bool LiveRenderer::StartRow(const SongData& song) {
+  if (row_ == 0 && !StartPattern(song.orderList)) return false;
   begun_ = true;
-  const double rowEnd = RowEnd(now.song.tempo);
+  rowEnd_ = RowEnd(song.tempo);
   for (int channel = 0; channel < kChannelCount; ++channel)
-    SetChannel(channels_, channel, now.song.patterns.Cell(pattern_, channel, row_));
+    SetChannel(channels_, channel, song.patterns.Cell(pattern_, channel, row_));
+  playing_ = {range_ == Range::kSong ? entry_ : -1, pattern_, row_, samples_, 0};
+  inRow_ = true;
+  return true;
+}
+
+std::optional<LiveBlock> LiveRenderer::RenderBlock(const LiveSong& now, std::vector<int16_t>& pcm,
+                                                   size_t samples) {
+  const bool starts = !inRow_;
+  if (starts && !StartRow(now.song)) return std::nullopt;
+  if (now.jamPress != jamPress_) {
+    jamPress_ = now.jamPress;
+    jamPosition_ = 0;
+  }
   KeepInside(channels_, now.bank);
-  const LiveRow placed{range_ == Range::kSong ? entry_ : -1, pattern_, row_, samples_, 0};
   const size_t before = pcm.size();
-  while (clock_.Seconds() < rowEnd) {
-    const bool bit = MixBit(channels_, now.bank, now.audible) != JamBit();
+  const size_t until = before + std::min(samples, pcm.max_size() - before);
+  while (clock_.Seconds() < rowEnd_ && pcm.size() < until) {
+    const bool bit = MixBit(channels_, now.bank, now.audible) != JamBit(now.jam);
     AppendPulse(pulses_.Next(bit), pcm);
     clock_.Advance(bit);
   }
-  LiveRow row = placed;
-  row.samples = static_cast<uint32_t>(pcm.size() - before);
-  samples_ += row.samples;
-  if (++row_ == kRowsPerPattern) {
-    row_ = 0;
-    if (range_ == Range::kSong) ++entry_;
+  const auto added = static_cast<uint32_t>(pcm.size() - before);
+  samples_ += added;
+  playing_.samples += added;
+  const LiveBlock block{playing_, starts, clock_.Seconds() >= rowEnd_};
+  if (block.endsRow) {
+    inRow_ = false;
+    if (++row_ == kRowsPerPattern) {
+      row_ = 0;
+      if (range_ == Range::kSong) ++entry_;
+    }
   }
-  return row;
+  return block;
 }
 
-void LiveRenderer::Jam(const SmpRec& sample) {
-  jam_ = JamVoice{sample, 0};
+std::optional<LiveRow> LiveRenderer::RenderRow(const LiveSong& now, std::vector<int16_t>& pcm) {
+  const auto block = RenderBlock(now, pcm, std::numeric_limits<size_t>::max());
+  if (!block) return std::nullopt;
+  return block->row;
 }
 
-bool LiveRenderer::JamBit() {
-  if (!jam_) return false;
-  const std::string& data = jam_->sample.Data;
-  if (jam_->position < 0 || static_cast<size_t>(jam_->position) >= data.size()) return false;
-  const bool bit = data[static_cast<size_t>(jam_->position)] == '1';
-  if (static_cast<size_t>(++jam_->position) >= data.size()) jam_->position = jam_->sample.Loop;
+bool LiveRenderer::JamBit(const SmpRec* sample) {
+  if (!sample) return false;
+  const std::string& data = sample->Data;
+  if (jamPosition_ < 0 || static_cast<size_t>(jamPosition_) >= data.size()) return false;
+  const bool bit = data[static_cast<size_t>(jamPosition_)] == '1';
+  if (static_cast<size_t>(++jamPosition_) >= data.size()) jamPosition_ = sample->Loop;
   return bit;
 }
 

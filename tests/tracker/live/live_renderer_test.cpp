@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,9 +279,10 @@ TEST(LiveRenderer, AJamIsMixedInWhileHeldAndGoneAfter) {
     LiveRenderer live = LiveRenderer::Pattern(0, state->channels);
     Stream stream;
     for (int row = 0; row < 12; ++row) {
-      if (row == 4) live.Jam(state->bank[1]);
-      if (row == 9) live.EndJam();
-      stream.rows.push_back(*live.RenderRow({state->song, state->bank}, stream.pcm));
+      const bool held = row >= 4 && row < 9;
+      const LiveSong now{state->song, state->bank, kAllChannels, held ? &state->bank[1] : nullptr,
+                         1};
+      stream.rows.push_back(*live.RenderRow(now, stream.pcm));
     }
     for (int row = 0; row < 12; ++row) {
       const std::string bits = BitsOf(stream.pcm, stream.rows[row]);
@@ -324,9 +326,73 @@ TEST(LiveFeed, HandsTheDeviceRowsAsItAsksAndEndsOnAnError) {
   EXPECT_EQ(std::count(chunk.begin(), chunk.end(), 0), 441);
 }
 
-// The device pulls on its own thread while the window publishes: each row is rendered from one
-// published state, whole (all 1s or all 0s here), and a published press and release of a jam
-// are heard from the next row. Run under ThreadSanitizer by the CI.
+// A mute, a solo or a jam published while a row plays is heard within a few milliseconds of the
+// samples already handed to the device, not from the next row: channel 2 plays 1s in rows of
+// 78 ms (tempo 100), and each change is made half way through row 0.
+TEST(LiveFeed, AMuteSoloOrJamIsHeardInsideTheRowPlaying) {
+  struct Case {
+    const char* name;
+    ChannelMask audible;  // after the change
+    bool jamBefore, jamAfter;
+    char before, after;  // the bits heard
+  };
+  const Case cases[] = {{"channel 2 muted", 0b1101, false, false, '1', '0'},
+                        {"channel 1 alone", 0b0001, false, false, '1', '0'},
+                        {"a jam of 1s pressed", kAllChannels, false, true, '1', '0'},
+                        {"a jam of 1s released", kAllChannels, true, false, '0', '1'}};
+  LiveState song;
+  for (SmpRec& s : song.bank.samples) s = {"0", 0};
+  song.bank[1] = {"1", 0};
+  song.song.tempo = kMaxTempo;
+  for (int row = 0; row < kRowsPerPattern; ++row) song.song.patterns.Cell(0, 1, row) = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto playing = std::make_shared<LiveState>(song);
+    if (c.jamBefore) {
+      playing->jam = song.bank[1];
+      playing->jamPress = 1;
+    }
+    auto changed = std::make_shared<LiveState>(*playing);
+    changed->audible = c.audible;
+    if (c.jamAfter) {
+      changed->jam = song.bank[1];
+      changed->jamPress = 1;
+    } else {
+      changed->jam.reset();
+    }
+    LiveFeed feed(LiveRenderer::Pattern(0, ChannelSet{}), playing);
+    std::vector<int16_t> heard;
+    std::vector<int16_t> chunk(220);
+    auto pull = [&] {
+      feed.Pull(chunk);
+      heard.insert(heard.end(), chunk.begin(), chunk.end());
+    };
+    while (heard.size() < 1500) pull();
+    feed.Publish(changed);
+    const size_t published = heard.size();
+    while (heard.size() < 8000) pull();
+    const std::optional<LiveRow> row = feed.RowAt(0);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_GT(row->samples, published + 1000);
+    // Every bit that ended before the change is as before it; every bit that starts 10 ms
+    // after the samples handed by then, to the end of the row, is as after it.
+    std::string before, after;
+    size_t at = row->firstSample;
+    for (const char bit : BitsOf(heard, *row)) {
+      const size_t end = at + (bit == '1' ? 41 : 21);
+      if (end <= published) before += bit;
+      if (at >= published + 441) after += bit;
+      at = end;
+    }
+    EXPECT_EQ(before, std::string(before.size(), c.before));
+    EXPECT_GT(after.size(), 10u);
+    EXPECT_EQ(after, std::string(after.size(), c.after));
+  }
+}
+
+// The device pulls on its own thread while the window publishes: each row takes its cells from
+// one published state, whole (all 1s or all 0s here), and no pulse is torn. Run under
+// ThreadSanitizer by the CI.
 TEST(LiveFeed, TakesEachRowWholeFromOneStatePublishedOnAnotherThread) {
   auto ones = std::make_shared<LiveState>();
   for (SmpRec& s : ones->bank.samples) s = {"0", 0};
@@ -334,10 +400,10 @@ TEST(LiveFeed, TakesEachRowWholeFromOneStatePublishedOnAnotherThread) {
   ones->song.tempo = 0;
   for (int row = 0; row < kRowsPerPattern; ++row) ones->song.patterns.Cell(0, 0, row) = 1;
   auto zeros = std::make_shared<LiveState>(*ones);
-  zeros->audible = 0;
+  for (int row = 0; row < kRowsPerPattern; ++row) zeros->song.patterns.Cell(0, 0, row) = 0;
   LiveFeed feed(LiveRenderer::Pattern(0, ChannelSet{}), ones);
 
-  // Two seconds: the feed remembers the rows of the last four.
+  // Two seconds: the feed remembers the rows of more than eight.
   std::vector<int16_t> heard;
   std::atomic<bool> done = false;
   std::thread device([&] {
@@ -356,35 +422,12 @@ TEST(LiveFeed, TakesEachRowWholeFromOneStatePublishedOnAnotherThread) {
   while (const auto row = feed.RowAt(at)) {
     if (row->firstSample + row->samples > heard.size()) break;
     const std::string bits = BitsOf(heard, *row);
-    EXPECT_TRUE(bits.find('0') == std::string::npos || bits.find('1') == std::string::npos)
+    EXPECT_TRUE(bits == std::string(bits.size(), '0') || bits == std::string(bits.size(), '1'))
         << "row " << rows << ": " << bits;
     at = row->firstSample + row->samples;
     ++rows;
   }
   EXPECT_GT(rows, 100);
-
-  // A jam is a published press: silence muted under it plays the held sample's 1s.
-  LiveFeed jam(LiveRenderer::Pattern(0, ChannelSet{}), zeros);
-  auto pressed = std::make_shared<LiveState>(*zeros);
-  pressed->jam = ones->bank[1];
-  pressed->jamPress = 1;
-  auto released = std::make_shared<LiveState>(*pressed);
-  released->jam.reset();
-  std::vector<int16_t> pcm;
-  std::vector<int16_t> chunk(1);
-  std::string heardRows;
-  for (const auto& state : {zeros, pressed, pressed, released}) {
-    jam.Publish(state);
-    const uint64_t from = jam.Handed();
-    do {
-      jam.Pull(chunk);
-      pcm.push_back(chunk[0]);
-    } while (jam.RowAt(from) &&
-             jam.RowAt(from)->firstSample + jam.RowAt(from)->samples > jam.Handed());
-    const std::string bits = BitsOf(pcm, *jam.RowAt(from));
-    heardRows += bits.find('1') == std::string::npos ? '-' : 'J';
-  }
-  EXPECT_EQ(heardRows, "-JJ-");
 }
 
 }  // namespace
