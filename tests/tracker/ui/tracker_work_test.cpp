@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "support/midi_bytes.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
@@ -546,6 +547,29 @@ class TrackerWorkTest : public QObject {
     Click(t.form.playPatternButton);
     Click(t.form.playPatternButton);
     QVERIFY(t.form.statusLine->text().startsWith("make wrote"));
+  }
+
+  // A folder or a file whose name is no UTF-8 text: the status line shows its stray bytes
+  // escaped, as the error box does, not as replacement characters.
+  void namesThatAreNoUtf8TextAreShownEscaped() {
+    TempDir dir;
+    std::filesystem::create_directory("f\xff");
+    std::filesystem::current_path("f\xff");
+    const auto back = qScopeGuard([] { std::filesystem::current_path(".."); });
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.player.noOutput = true;
+    Click(t.form.playPatternButton);
+    const QString folder = QDir::current().absolutePath();
+    QVERIFY2(t.form.statusLine->text().endsWith("in the folder " + folder.chopped(1) + "\\xff."),
+             qPrintable(t.form.statusLine->text()));
+    t.names.save = "missing/song.tnv";
+    Click(t.form.saveButton);
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.details.first().contains("\"song.tnv\" in the folder " + folder.chopped(1) +
+                                              "\\xff/missing"),
+             qPrintable(reports.details.first()));
   }
 
   void moduleNamedAtStartIsOpened() {
