@@ -595,8 +595,10 @@ void TrackerWindow::OnDeleteClicked() {
   orderListBox->SetItemIndex(-1);
 }
 
-// The list has handled the press already: the entry under the pointer is selected.
+// The list has handled the press already: the entry under the pointer is selected, and
+// following the song must not take the selection back.
 void TrackerWindow::OnOrderListPressed() {
+  StayWhereTheMusicianIs();
   const int selected = orderListBox->ItemIndex();
   editing_.orderDrag.reset();
   if (selected != -1) editing_.orderDrag = {selected, selected};
