@@ -341,6 +341,8 @@ void TrackerWindow::showEvent(QShowEvent* event) {
     // Opened whether or not the bank could be read: the song does not need it.
     if (!startModule_.isEmpty())
       Handle([this] { OpenModule(std::exchange(startModule_, QString())); });
+    // After the load, which starts the status line afresh.
+    if (!startNotice_.isEmpty()) Notify(std::exchange(startNotice_, QString()));
   });
 }
 

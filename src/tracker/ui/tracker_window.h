@@ -130,6 +130,9 @@ class TrackerWindow : public QWidget {
   // folder in settings between runs: read now, written when the window closes. The tuning of
   // each bank and the recent modules are written as they change.
   void RememberIn(QSettings* settings);
+  // A notice for the status line once the window is up (after the module named at start), such
+  // as that the settings file is left alone.
+  void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
   // What Alt+T asks: the question's text and the offset shown, answered with the text typed or
   // nothing for Cancel. A small dialog unless tests put their own answer in its place.
@@ -332,12 +335,9 @@ class TrackerWindow : public QWidget {
   // until the key's release.
   void AuditionNote(int sample, int code);
   void ShowPianoState();
-  QString TuningKey() const;
-  void RememberTuning();
 
   // tracker_window_recent.cpp: the modules last loaded or saved.
   void CreateRecentControls();
-  void ReadRecentModules();
   void RememberModule(const std::filesystem::path& file);
   void StoreRecentModules();
   // Shows recentMenu at a point of the screen.
@@ -378,6 +378,7 @@ class TrackerWindow : public QWidget {
   SampleEditorDialog* sampleEditor_ = nullptr;
   bool activated_ = false;
   QString startModule_;
+  QString startNotice_;
   ChannelMutes mutes_;
   PlaybackCursor* cursor_ = nullptr;
   PlayingEntryDelegate* playingEntry_ = nullptr;

@@ -20,13 +20,13 @@
 #include <utility>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker {
 
 namespace {
 
-constexpr int kMaxZoom = 3;
 // Controls from this height down lie below the strips and move down with a zoom.
 constexpr int kBelowStrips = 140;
 constexpr int kStripLeft = 16;
@@ -59,48 +59,37 @@ void TrackerWindow::CreateZoomControls() {
     if (!control->isWindow()) placesAtOne_.emplace_back(control, control->geometry());
 }
 
-namespace {
-
-const QString kZoomKey = QStringLiteral("view/zoom");
-const QString kNumbersKey = QStringLiteral("view/numbers");
-const QString kNotesKey = QStringLiteral("view/notes");
-const QString kGeometryKey = QStringLiteral("window/geometry");
-const QString kFolderKey = QStringLiteral("modules/folder");
-
-}  // namespace
-
 void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
-  RememberTuning();
-  ReadRecentModules();
-  if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
-  SetZoom(settings_->value(kZoomKey, 1).toInt());
-  if (settings_->value(kNotesKey).toBool()) {
+  const TrackerSettings kept = TrackerSettings::Read(*settings_, document_.BankFile());
+  tuningCents_ = kept.tuningCents;
+  recentModules_ = kept.recentModules;
+  if (kept.cellText == CellText::kNumbers) cellText_ = CellText::kNumbers;
+  SetZoom(kept.zoom);
+  if (kept.cellText == CellText::kNotes) {
     cellText_ = CellText::kNotes;
     FitZoomToNotes();
   }
-  restoreGeometry(settings_->value(kGeometryKey).toByteArray());
-  const QString folder = settings_->value(kFolderKey).toString();
-  if (!folder.isEmpty() && QDir(folder).exists()) {
-    openDialog->setDirectory(folder);
-    saveDialog->setDirectory(folder);
+  restoreGeometry(kept.geometry);
+  if (!kept.moduleFolder.isEmpty()) {
+    openDialog->setDirectory(kept.moduleFolder);
+    saveDialog->setDirectory(kept.moduleFolder);
   }
 }
 
 // The folder of the module last opened or saved, else the one the open dialog was left in.
 void TrackerWindow::SaveSettings() {
   if (!settings_) return;
+  TrackerSettings view;
   // The musician's own zoom, not the one the notes raised.
-  settings_->setValue(kZoomKey, zoomBeforeNotes_.value_or(zoom_));
-  settings_->setValue(kNumbersKey, cellText_ == CellText::kNumbers);
-  settings_->setValue(kNotesKey, cellText_ == CellText::kNotes);
-  settings_->setValue(kGeometryKey, saveGeometry());
+  view.zoom = zoomBeforeNotes_.value_or(zoom_);
+  view.cellText = cellText_;
+  view.geometry = saveGeometry();
   const std::filesystem::path module = document_.ModuleFile();
-  settings_->setValue(kFolderKey,
-                      module.empty() ? openDialog->directory().absolutePath()
-                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath());
-  settings_->sync();
+  view.moduleFolder = module.empty() ? openDialog->directory().absolutePath()
+                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath();
+  view.Write(*settings_, TrackerSettings::Part::kView, document_.BankFile());
 }
 
 // A zoom the musician chooses while the notes show stays when they go.
