@@ -962,6 +962,8 @@ void TrackerWindow::OpenModule(const QString& name) {
 }
 
 void TrackerWindow::ShowNewSong() {
+  // A notice, and the import report in its tool tip, was about the song before.
+  Notify(QString());
   editing_.stroke.reset();
   editing_.orderDrag.reset();
   editing_.tempoDrag.reset();

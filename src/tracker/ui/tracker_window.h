@@ -252,7 +252,8 @@ class TrackerWindow : public QWidget {
   // The name the user gives, or nothing when the user cancelled.
   std::optional<std::filesystem::path> AskSaveName();
   void OpenModule(const QString& name);
-  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on.
+  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on
+  // and no notice left from the song before.
   void ShowNewSong();
   bool MayDiscard(TrackerDocument::Losing losing);
   void UpdateTitle();

@@ -572,6 +572,43 @@ class TrackerWorkTest : public QObject {
              qPrintable(reports.details.first()));
   }
 
+  // A notice is about the song it was given for: a new song, an import and a load clear the line
+  // and its tool tip (where the import's whole report was).
+  void aNewSongOrALoadClearsTheStatusLine() {
+    TempDir dir;
+    SongData loaded;
+    loaded.orderList = {0};
+    SaveModule(loaded, "song.tnv");
+    WriteBytes("tune.mid", test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 77}}))}));
+    Tracker t;
+    t.question.answer = Answer::Discard;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Document().State().bank[12] = {"01", 0};  // the one sample with a note
+    const auto cleared = [&] {
+      return t.form.statusLine->text().isEmpty() && t.form.statusLine->toolTip().isEmpty();
+    };
+    t.names.midi = "tune.mid";
+    QTest::keyClick(&t.form, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().startsWith("Imported 1 notes"));
+    QVERIFY(t.form.statusLine->toolTip().contains("notes imported: 1"));
+    QTest::keyClick(&t.form, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(cleared());
+
+    // Space on the empty order list says so; the loaded song has entries, and the notice goes.
+    t.form.Strip(1)->setFocus();
+    QTest::keyClick(t.form.Strip(1), Qt::Key_Space);
+    QVERIFY(t.form.statusLine->text().startsWith("The order list is empty"));
+    t.names.open = "song.tnv";
+    Click(t.form.loadButton);
+    QCOMPARE(t.form.Document().ModuleFile(), std::filesystem::path("song.tnv"));
+    QVERIFY(cleared());
+
+    // The import, after a notice, shows its own report.
+    QTest::keyClick(t.form.Strip(1), Qt::Key_F2);
+    QTest::keyClick(&t.form, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().startsWith("Imported 1 notes"));
+  }
+
   void moduleNamedAtStartIsOpened() {
     TempDir dir;
     SongData song;
