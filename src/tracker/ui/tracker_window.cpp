@@ -19,6 +19,7 @@
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/audio/audio_export.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_editor_dialog.h"
@@ -436,7 +437,10 @@ void TrackerWindow::DrawPattern(int pattern) {
 
 void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
   tempoBar->setValue(document_.Song().tempo);
-  if (place) editing_.cursor = place->cursor;
+  if (place) {
+    editing_.cursor = place->cursor;
+    patternScroll_->ShowRow(place->cursor.row);
+  }
   if (place && place->pattern != editing_.currentPattern &&
       place->pattern < patternSelector->count()) {
     patternSelector->setCurrentIndex(place->pattern);
@@ -484,6 +488,8 @@ void TrackerWindow::OnStripMoved(int channel, QPoint at) {
   document_.PaintCells(StrokeRun(pattern, channel - 1, editing_.stroke->lastRow, row),
                        editing_.stroke->value);
   editing_.stroke->lastRow = row;
+  // A stroke past the edge of the rows shown scrolls on.
+  patternScroll_->ShowRow(row);
   DrawPattern(pattern);
 }
 

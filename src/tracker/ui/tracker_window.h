@@ -42,6 +42,7 @@ class QTimer;
 namespace tonvar::tracker {
 
 class CellTips;
+class PatternScroll;
 class PlaybackCursor;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
@@ -158,6 +159,7 @@ class TrackerWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -269,7 +271,8 @@ class TrackerWindow : public QWidget {
   void ShowPlayingRow(const std::optional<RowStart>& row);
   // Follows the song to the row heard, when following is on.
   void FollowSong(const RowStart& row);
-  // The musician moved the cell cursor while the song plays: the view stops following.
+  // The musician moved the cell cursor, chose an order list entry or moved the strips' scroll
+  // bar while the song plays: the view stops following.
   void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
   void CreateZoomControls();
@@ -279,6 +282,13 @@ class TrackerWindow : public QWidget {
   // Notes at 100% raise the zoom to the least at which they fit.
   void FitZoomToNotes();
   void PlaceForZoom();
+  // The controls at the zoom and the window's width: those below the strips move down with a
+  // zoom, the status line runs to the timing box at the right edge, and the strips show the
+  // rows they have room for.
+  void PlaceControls();
+  // The largest size of the window, its frame left out, that its screen has room for.
+  QSize ScreenRoom() const;
+  void KeepOnScreen();
   // The note each sample plays, for the notes in the cells: worked out again only when the
   // bank, the timing or the tuning changed.
   const SampleNoteTexts& NoteTexts();
@@ -404,6 +414,7 @@ class TrackerWindow : public QWidget {
   std::vector<std::filesystem::path> recentModules_;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
+  PatternScroll* patternScroll_ = nullptr;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
 };

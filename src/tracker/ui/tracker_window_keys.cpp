@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -156,6 +157,7 @@ void TrackerWindow::PlaceCursor(CellCursor cursor) {
   StayWhereTheMusicianIs();
   editing_.cursor = cursor;
   editing_.typed.reset();
+  patternScroll_->ShowRow(cursor.row);
   DrawPattern(editing_.currentPattern);
 }
 

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -57,6 +59,9 @@ void TrackerWindow::CreateZoomControls() {
 
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!control->isWindow()) placesAtOne_.emplace_back(control, control->geometry());
+  patternScroll_ = new PatternScroll(strips_, this);
+  // Looking elsewhere in the pattern, as moving the cell cursor, ends following the song.
+  connect(patternScroll_, &PatternScroll::MovedByHand, this, [this] { StayWhereTheMusicianIs(); });
 }
 
 void TrackerWindow::RememberIn(QSettings* settings) {
@@ -154,11 +159,9 @@ void TrackerWindow::RedrawNotes() {
     DrawPattern(editing_.currentPattern);
 }
 // The strips grow from the first one's place; what lies below them moves down by as much as
-// they grew, and the window takes the size that needs.
+// they grew, and the window takes the size that needs, as far as its screen has room.
 void TrackerWindow::PlaceForZoom() {
   const int grown = kStripPitch * kChannelCount * (zoom_ - 1);
-  for (const auto& [control, place] : placesAtOne_)
-    if (place.top() >= kBelowStrips) control->move(place.left(), place.top() + grown);
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     ui::RetainedImage* strip = Strip(channel);
     strip->SetScale(zoom_);
@@ -166,11 +169,56 @@ void TrackerWindow::PlaceForZoom() {
     PressLabel* label = channelLabels[static_cast<size_t>(channel - 1)];
     label->setGeometry(label->x(), strip->y(), label->width(), kStripHeight * zoom_);
   }
-  const QSize least(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown);
+  const QSize least = QSize(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown)
+                          .boundedTo(ScreenRoom());
   setMinimumSize(least);
-  if (!isMaximized() && !isFullScreen()) resize(least);
+  if (!isMaximized() && !isFullScreen()) {
+    resize(least);
+    KeepOnScreen();
+  }
+  PlaceControls();
   // A new scale dropped the strips' notes, drawn at the zoom's pixels.
   RedrawNotes();
+}
+
+void TrackerWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceControls();
+}
+
+// At the form's size every control is where the form has it.
+void TrackerWindow::PlaceControls() {
+  // Resizes before the controls are made have nothing to place.
+  if (!patternScroll_) return;
+  const int grown = kStripPitch * kChannelCount * (zoom_ - 1);
+  const int wider = width() - kFormWidth;
+  for (const auto& [control, place] : placesAtOne_) {
+    if (place.top() < kBelowStrips) continue;
+    QRect at = place.translated(0, grown);
+    if (control == statusLine) at.setWidth(std::max(place.width() + wider, 0));
+    if (control == timingLabel || control == timingBox) at.translate(wider, 0);
+    control->setGeometry(at);
+  }
+  patternScroll_->SetRoom(width() - kStripLeft - kRightMargin);
+}
+
+QSize TrackerWindow::ScreenRoom() const {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  return shownOn->availableGeometry().size() - (frameGeometry().size() - size());
+}
+
+// A window grown by a zoom past the screen's edge comes back onto it.
+void TrackerWindow::KeepOnScreen() {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return;
+  const QRect room = shownOn->availableGeometry();
+  QRect frame = frameGeometry();
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  if (frame.left() < room.left()) frame.moveLeft(room.left());
+  if (frame.top() < room.top()) frame.moveTop(room.top());
+  if (frame.topLeft() != pos()) move(frame.topLeft());
 }
 
 }  // namespace tonvar::tracker

@@ -572,6 +572,49 @@ class TrackerWorkTest : public QObject {
              qPrintable(reports.details.first()));
   }
 
+  // The status line runs to the timing box, which keeps to the window's right edge, at every
+  // zoom and whatever size the window is given; at the form's size it keeps the form's place.
+  void theStatusLineTakesTheWindowsWidth() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QCOMPARE(t.form.statusLine->geometry(), QRect(128, 432, 404, 17));
+    QCOMPARE(t.form.timingBox->geometry(), QRect(580, 430, 78, 21));
+    const auto check = [&](const char* when) {
+      const QRect line = t.form.statusLine->geometry();
+      const QRect label = t.form.timingLabel->geometry();
+      const QRect box = t.form.timingBox->geometry();
+      const QString where = QString("%1: line %2..%3, label %4..%5, box %6..%7 in %8")
+                                .arg(when)
+                                .arg(line.left())
+                                .arg(line.right())
+                                .arg(label.left())
+                                .arg(label.right())
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(t.form.width());
+      QVERIFY2(line.left() == 128 && label.left() - line.right() == 5, qPrintable(where));
+      QVERIFY2(box.left() - label.right() == 5 && t.form.width() - box.right() == 9,
+               qPrintable(where));
+      QVERIFY2(line.top() == label.top() && box.top() == line.top() - 2, qPrintable(where));
+    };
+    check("100%");
+    t.form.resize(1000, 500);
+    QVERIFY(QTest::qWaitFor([&] { return t.form.width() == 1000; }));
+    check("resized");
+    QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    check("300%");
+    // A notice that needs most of that width is read whole.
+    const QString notice = "Note entry off (F3), digits type samples: " + QString(100, 'x');
+    t.form.statusLine->setText(notice);
+    QVERIFY(t.form.statusLine->fontMetrics().horizontalAdvance(notice) <=
+            t.form.statusLine->width());
+    QTest::keyClick(&t.form, Qt::Key_0, Qt::ControlModifier);
+    check("back to 100%");
+    QCOMPARE(t.form.statusLine->geometry(), QRect(128, 432, 404, 17));
+  }
+
   // A notice is about the song it was given for: a new song, an import and a load clear the line
   // and its tool tip (where the import's whole report was).
   void aNewSongOrALoadClearsTheStatusLine() {
