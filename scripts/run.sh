@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, prepares the working folder run/ and starts a program there.
-#   scripts/run.sh              the tracker
+#   scripts/run.sh              the tracker, with the demo song open
 #   scripts/run.sh notefinder   the note finder
 #   scripts/run.sh render       renders the demo song to run/Kobsnd.wav and run/Kobtap.bin
 set -euo pipefail
@@ -31,7 +31,8 @@ done
 cd run
 case "$what" in
   tracker)
-    exec "$root/build/src/tracker/ui/tracker"
+    # A first start plays at once: the demo song is open (the window alone starts empty).
+    exec "$root/build/src/tracker/ui/tracker" demo.tnv
     ;;
   notefinder)
     exec "$root/build/src/notefinder/ui/notefinder"

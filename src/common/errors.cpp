@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -93,8 +94,13 @@ bool IsUtf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-void AppendEscaped(std::string& out, char c) {
+void AppendHex(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
+  out.append("\\x").push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 15]);
+}
+
+void AppendEscaped(std::string& out, char c) {
   const auto byte = static_cast<unsigned char>(c);
   switch (c) {
     case '\n':
@@ -109,11 +115,51 @@ void AppendEscaped(std::string& out, char c) {
     default:
       break;
   }
-  if (byte < 0x20 || byte == 0x7f) {
-    out.append("\\x").push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 15]);
-  } else {
+  if (byte < 0x20 || byte == 0x7f)
+    AppendHex(out, byte);
+  else
     out.push_back(c);
+}
+
+// The bytes of the UTF-8 character that text starts with, or 0 when they make none (a stray
+// continuation, a cut or overlong sequence, a surrogate, a code past U+10FFFF).
+size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (!IsUtf8Continuation(text[i])) return 0;
+    code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Control characters and the bytes of a name that is no UTF-8 text are escaped, so that what
+// a message quotes shows the same in a terminal and in a window (which would draw a
+// replacement character for every such byte).
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8Length(text.substr(i));
+    if (length == 0)
+      AppendHex(out, static_cast<unsigned char>(text[i]));
+    else if (length == 1)
+      AppendEscaped(out, text[i]);
+    else
+      out.append(text.substr(i, length));
+    i += std::max<size_t>(length, 1);
   }
 }
 
@@ -126,16 +172,16 @@ std::string Quoted(std::string_view text, std::string_view tail) {
 std::string Bounded(std::string_view text, size_t head, size_t tail) {
   std::string out;
   if (text.size() <= head + tail) {
-    for (char c : text) AppendEscaped(out, c);
+    AppendEscaped(out, text);
     return out;
   }
   size_t headEnd = head;
   while (headEnd > 0 && IsUtf8Continuation(text[headEnd])) --headEnd;
   size_t tailStart = text.size() - tail;
   while (tailStart < text.size() && IsUtf8Continuation(text[tailStart])) ++tailStart;
-  for (char c : text.substr(0, headEnd)) AppendEscaped(out, c);
+  AppendEscaped(out, text.substr(0, headEnd));
   out += "...";
-  for (char c : text.substr(tailStart)) AppendEscaped(out, c);
+  AppendEscaped(out, text.substr(tailStart));
   return out;
 }
 

@@ -279,6 +279,29 @@ TEST(QuoteForMessage, EscapesControlCharactersAndCutsLongTexts) {
                "'1\\x00' is not a valid integer value");
 }
 
+// A name that is no UTF-8 text shows its stray bytes as \xNN, in a terminal and in a window
+// alike, where a window would draw a replacement character for each; UTF-8 text stays as it is.
+TEST(QuoteForMessage, EscapesBytesThatAreNoUtf8Text) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x99\xaf \xf0\x9d\x84\x9e", "'caf\xc3\xa9 \xe2\x99\xaf \xf0\x9d\x84\x9e'"},
+      {"latin\xe9.tnv", "'latin\\xe9.tnv'"},
+      {"\xff\xfe", "'\\xff\\xfe'"},
+      {"stray\x80", "'stray\\x80'"},
+      {"cut \xe2\x99", "'cut \\xe2\\x99'"},
+      {"overlong \xc0\xaf", "'overlong \\xc0\\xaf'"},
+      {"surrogate \xed\xa0\x80", "'surrogate \\xed\\xa0\\x80'"},
+      {"past U+10FFFF \xf4\x90\x80\x80", "'past U+10FFFF \\xf4\\x90\\x80\\x80'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteForMessage(c.text), c.quoted) << c.text;
+  TempDir dir;
+  EXPECT_EQ(FileAndFolder("bad\xff/x\xfe.tnv"),
+            "\"x\\xfe.tnv\" in the folder " + dir.path().string() + "/bad\\xff");
+  EXPECT_EQ(FolderText("\xa0"), "the folder " + dir.path().string() + "/\\xa0");
+}
+
 // A temporary name cannot be foreseen, so no link can be planted where a save will write.
 TEST(WorkName, IsOfTheFixedFormAndNeverTheSameTwice) {
   const WorkName first(".tonvar-tmp-");

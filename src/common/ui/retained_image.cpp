@@ -16,8 +16,17 @@ RetainedImage::RetainedImage(QWidget* parent, QSize size)
 
 void RetainedImage::SetScale(int scale) {
   scale_ = std::max(scale, 1);
+  left_ = 0;
   setFixedSize(image_.size() * scale_);
   DropOverlay();
+  update();
+}
+
+void RetainedImage::ShowPart(int left, int width) {
+  const int whole = image_.width() * scale_;
+  width = std::clamp(width, 1, whole);
+  left_ = std::clamp(left, 0, whole - width);
+  setFixedSize(width, image_.height() * scale_);
   update();
 }
 
@@ -35,19 +44,20 @@ void RetainedImage::DropOverlay() {
 
 QPoint RetainedImage::ToImage(QPoint at) const {
   const auto down = [this](int v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
-  return {down(at.x()), down(at.y())};
+  return {down(at.x() + left_), down(at.y())};
 }
 
 void RetainedImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const QRect shown = event->rect().translated(left_, 0);
   if (scale_ == 1) {
-    painter.drawImage(event->rect(), image_, event->rect());
+    painter.drawImage(event->rect(), image_, shown);
   } else {
     // Nearest pixel, never blended: cells and digits keep hard edges.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image_);
+    painter.drawImage(QRect(QPoint(-left_, 0), image_.size() * scale_), image_);
   }
-  if (!overlay_.isNull()) painter.drawImage(event->rect(), overlay_, event->rect());
+  if (!overlay_.isNull()) painter.drawImage(event->rect(), overlay_, shown);
 }
 
 // A double click arrives as a press of its own (QWidget's default passes it here).

@@ -3,6 +3,7 @@
 // from it whenever the window needs it. Mouse presses, moves and releases are passed on in the
 // image's pixels; while a button pressed on it is held it also gets the moves and the release
 // outside it. Shown at a whole-number scale, each pixel becomes a square: sharp at any zoom.
+// Where the window has too little room, it shows a part of the image and scrolls along it.
 #pragma once
 
 #include <QImage>
@@ -23,6 +24,11 @@ class RetainedImage : public QWidget {
   // size that needs.
   void SetScale(int scale);
   int Scale() const { return scale_; }
+  // Shows only width pixels of the scaled image across, from left on, for a window that has no
+  // room for the whole: the control takes that width. A new scale shows the whole again.
+  void ShowPart(int left, int width);
+  // Where the part shown starts, in the control's pixels of the whole scaled image.
+  int ShownLeft() const { return left_; }
   // The image's pixel under a point of the control.
   QPoint ToImage(QPoint at) const;
 
@@ -54,6 +60,7 @@ class RetainedImage : public QWidget {
   QImage overlay_;
   Qt::KeyboardModifiers pressModifiers_;
   int scale_ = 1;
+  int left_ = 0;
 };
 
 }  // namespace tonvar::ui

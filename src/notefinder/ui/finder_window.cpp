@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <array>
 #include <filesystem>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "notefinder/analysis/memo_lines.h"
+#include "notefinder/ui/finder_window_settings.h"
 #include "notefinder/ui/spectrum_view.h"
 #include "pulse/preview_wav.h"
 #include "pulse/wav_preview_writer.h"
@@ -31,7 +31,6 @@ using ui::Place;
 constexpr int kClientWidth = 539;
 constexpr int kClientHeight = 362;
 constexpr int kItemHeight = 13;
-const QString kGeometryKey = QStringLiteral("window/geometry");
 
 std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
@@ -177,8 +176,13 @@ void FinderWindow::OnLoadClicked() {
                  FolderText(std::filesystem::absolute(databaseFolder_).lexically_normal()))));
 }
 
-// Without a database nothing is read; the status line says where the window looked.
 void FinderWindow::LoadAtStart() {
+  LoadDatabaseAtStart();
+  if (!startNotice_.isEmpty()) Notify(std::exchange(startNotice_, QString()));
+}
+
+// Without a database nothing is read; the status line says where the window looked.
+void FinderWindow::LoadDatabaseAtStart() {
   if (std::filesystem::is_directory(databaseFolder_ / "freqs")) {
     Run(&FinderWindow::OnLoadClicked);
     return;
@@ -195,14 +199,11 @@ void FinderWindow::LoadAtStart() {
 
 void FinderWindow::RememberIn(QSettings* settings) {
   remembered_ = settings;
-  if (remembered_) restoreGeometry(remembered_->value(kGeometryKey).toByteArray());
+  if (remembered_) restoreGeometry(FinderWindowSettings::Read(*remembered_).geometry);
 }
 
 void FinderWindow::closeEvent(QCloseEvent* event) {
-  if (remembered_) {
-    remembered_->setValue(kGeometryKey, saveGeometry());
-    remembered_->sync();
-  }
+  if (remembered_) FinderWindowSettings{saveGeometry()}.Write(*remembered_);
   QWidget::closeEvent(event);
 }
 

@@ -42,6 +42,9 @@ class FinderWindow : public QWidget {
 
   // Keeps the window's place and size in settings between runs: read now, written at close.
   void RememberIn(QSettings* settings);
+  // A notice for the status line once the database is loaded at start, such as that the
+  // settings file is left alone.
+  void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
   // Loads the analysis database of the working folder when there is one, as "load" does, and
   // says on the status line how many entries it read, or where it looked and how to make one.
@@ -87,6 +90,7 @@ class FinderWindow : public QWidget {
                    const std::function<void(std::vector<std::string>&)>& operation);
 
   void OnLoadClicked();
+  void LoadDatabaseAtStart();
   void Notify(const QString& notice);
   void OnFindClicked();
   void OnAllClicked();
@@ -107,6 +111,7 @@ class FinderWindow : public QWidget {
   FinderSettings settings_;
   bool toldNoSound_ = false;
   QSettings* remembered_ = nullptr;
+  QString startNotice_;
 };
 
 }  // namespace tonvar::notefinder

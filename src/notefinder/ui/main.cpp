@@ -2,11 +2,11 @@
 // The note finder program: its one window over the analysis tables, with auditions looped
 // through the sound server.
 #include <QIcon>
-#include <QSettings>
 #include <QTimer>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
+#include "common/ui/user_settings.h"
 #include "common/ui/window_start.h"
 #include "notefinder/ui/finder_window.h"
 
@@ -26,11 +26,12 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.notefinder")));
   const tonvar::ui::ProgramData data = tonvar::ui::EnterWorkingFolder(kFinder);
   tonvar::ui::LoopedWavPlayer player;
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tonvar"),
-                     QStringLiteral("notefinder"));
+  const tonvar::ui::UserSettings settings =
+      tonvar::ui::OpenUserSettings(QStringLiteral("notefinder"));
   tonvar::notefinder::FinderWindow window(player);
   window.SetDatabaseFolder(data.folder, data.missingHint);
-  window.RememberIn(&settings);
+  window.RememberIn(settings.settings.get());
+  window.TellAtStart(settings.notice);
   window.show();
   // Once the window is up: the load takes a moment.
   QTimer::singleShot(0, &window, [&window] { window.LoadAtStart(); });

@@ -22,10 +22,12 @@ bool CellTips::eventFilter(QObject* watched, QEvent* event) {
   // The cell under the pointer in the image's pixels, however large the control shows them.
   const auto* image = qobject_cast<const ui::RetainedImage*>(control);
   const int scale = image ? image->Scale() : 1;
+  const int left = image ? image->ShownLeft() : 0;
   const QPoint at = image ? image->ToImage(help->pos()) : help->pos();
   const QString text = text_(control, at);
   // The rectangle keeps the tip while the pointer stays on the same cell only.
-  const QRect cell(CellAt(at.x()) * kCellPitch * scale, 0, kCellPitch * scale, control->height());
+  const QRect cell(CellAt(at.x()) * kCellPitch * scale - left, 0, kCellPitch * scale,
+                   control->height());
   QToolTip::showText(help->globalPos(), text, control, cell);
   return true;
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker program: the main window over the song, looped previews through the sound server.
 #include <QIcon>
-#include <QSettings>
 
 #include "common/ui/looped_wav_player.h"
 #include "common/ui/tonvar_application.h"
+#include "common/ui/user_settings.h"
 #include "common/ui/window_start.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tonvar.tracker")));
   tonvar::ui::EnterWorkingFolder(kTracker);
   tonvar::ui::LoopedWavPlayer player;
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tonvar"),
-                     QStringLiteral("tracker"));
+  const tonvar::ui::UserSettings settings = tonvar::ui::OpenUserSettings(QStringLiteral("tracker"));
   tonvar::tracker::TrackerWindow window(player);
-  window.RememberIn(&settings);
+  window.RememberIn(settings.settings.get());
+  window.TellAtStart(settings.notice);
   if (!request.module.isEmpty()) window.OpenAfterActivation(request.module);
   window.show();
   return app.exec();

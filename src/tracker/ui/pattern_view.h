@@ -83,6 +83,8 @@ constexpr int NoteGlyphSize(int scale, int characters) {
   return width < height ? width : height;
 }
 inline constexpr int kLeastNotesScale = 2;
+// The pattern view is shown 1 to this many times as large.
+inline constexpr int kMaxZoom = 3;
 static_assert(NoteGlyphSize(kLeastNotesScale, 3) >= 1 &&
               NoteGlyphSize(kLeastNotesScale - 1, 3) == 0);
 

@@ -18,6 +18,7 @@
 #include "common/ui/file_watch.h"
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_editor_dialog.h"
@@ -342,6 +343,8 @@ void TrackerWindow::showEvent(QShowEvent* event) {
     // Opened whether or not the bank could be read: the song does not need it.
     if (!startModule_.isEmpty())
       Handle([this] { OpenModule(std::exchange(startModule_, QString())); });
+    // After the load, which starts the status line afresh.
+    if (!startNotice_.isEmpty()) Notify(std::exchange(startNotice_, QString()));
   });
 }
 
@@ -436,7 +439,10 @@ void TrackerWindow::DrawPattern(int pattern) {
 
 void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
   tempoBar->setValue(document_.Song().tempo);
-  if (place) editing_.cursor = place->cursor;
+  if (place) {
+    editing_.cursor = place->cursor;
+    patternScroll_->ShowRow(place->cursor.row);
+  }
   if (place && place->pattern != editing_.currentPattern &&
       place->pattern < patternSelector->count()) {
     patternSelector->setCurrentIndex(place->pattern);
@@ -484,6 +490,8 @@ void TrackerWindow::OnStripMoved(int channel, QPoint at) {
   document_.PaintCells(StrokeRun(pattern, channel - 1, editing_.stroke->lastRow, row),
                        editing_.stroke->value);
   editing_.stroke->lastRow = row;
+  // A stroke past the edge of the rows shown scrolls on.
+  patternScroll_->ShowRow(row);
   DrawPattern(pattern);
 }
 
@@ -597,8 +605,10 @@ void TrackerWindow::OnDeleteClicked() {
   orderListBox->SetItemIndex(-1);
 }
 
-// The list has handled the press already: the entry under the pointer is selected.
+// The list has handled the press already: the entry under the pointer is selected, and
+// following the song must not take the selection back.
 void TrackerWindow::OnOrderListPressed() {
+  StayWhereTheMusicianIs();
   const int selected = orderListBox->ItemIndex();
   editing_.orderDrag.reset();
   if (selected != -1) editing_.orderDrag = {selected, selected};
@@ -908,6 +918,8 @@ void TrackerWindow::OpenModule(const QString& name) {
 }
 
 void TrackerWindow::ShowNewSong() {
+  // A notice, and the import report in its tool tip, was about the song before.
+  Notify(QString());
   editing_.stroke.reset();
   editing_.orderDrag.reset();
   editing_.tempoDrag.reset();

@@ -43,6 +43,7 @@ class QTimer;
 namespace tonvar::tracker {
 
 class CellTips;
+class PatternScroll;
 class PlaybackCursor;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
@@ -133,6 +134,9 @@ class TrackerWindow : public QWidget {
   // folder in settings between runs: read now, written when the window closes. The tuning of
   // each bank and the recent modules are written as they change.
   void RememberIn(QSettings* settings);
+  // A notice for the status line once the window is up (after the module named at start), such
+  // as that the settings file is left alone.
+  void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
   // What Alt+T asks: the question's text and the offset shown, answered with the text typed or
   // nothing for Cancel. A small dialog unless tests put their own answer in its place.
@@ -158,6 +162,7 @@ class TrackerWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -250,7 +255,8 @@ class TrackerWindow : public QWidget {
   // The name the user gives, or nothing when the user cancelled.
   std::optional<std::filesystem::path> AskSaveName();
   void OpenModule(const QString& name);
-  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on.
+  // The song the document now holds, from pattern 0 and its tempo, with no gesture going on
+  // and no notice left from the song before.
   void ShowNewSong();
   bool MayDiscard(TrackerDocument::Losing losing);
   void UpdateTitle();
@@ -266,7 +272,8 @@ class TrackerWindow : public QWidget {
   void ShowPlayingRow(const std::optional<RowStart>& row);
   // Follows the song to the row heard, when following is on.
   void FollowSong(const RowStart& row);
-  // The musician moved the cell cursor while the song plays: the view stops following.
+  // The musician moved the cell cursor, chose an order list entry or moved the strips' scroll
+  // bar while the song plays: the view stops following.
   void StayWhereTheMusicianIs();
   void FrameRow(int row, bool on);
   void CreateZoomControls();
@@ -276,6 +283,13 @@ class TrackerWindow : public QWidget {
   // Notes at 100% raise the zoom to the least at which they fit.
   void FitZoomToNotes();
   void PlaceForZoom();
+  // The controls at the zoom and the window's width: those below the strips move down with a
+  // zoom, the status line runs to the timing box at the right edge, and the strips show the
+  // rows they have room for.
+  void PlaceControls();
+  // The largest size of the window, its frame left out, that its screen has room for.
+  QSize ScreenRoom() const;
+  void KeepOnScreen();
   // The note each sample plays, for the notes in the cells: worked out again only when the
   // bank, the timing or the tuning changed.
   const SampleNoteTexts& NoteTexts();
@@ -333,12 +347,9 @@ class TrackerWindow : public QWidget {
   // until the key's release.
   void AuditionNote(int sample, int code);
   void ShowPianoState();
-  QString TuningKey() const;
-  void RememberTuning();
 
   // tracker_window_recent.cpp: the modules last loaded or saved.
   void CreateRecentControls();
-  void ReadRecentModules();
   void RememberModule(const std::filesystem::path& file);
   void StoreRecentModules();
   // Shows recentMenu at a point of the screen.
@@ -380,6 +391,7 @@ class TrackerWindow : public QWidget {
   SampleEditorDialog* sampleEditor_ = nullptr;
   bool activated_ = false;
   QString startModule_;
+  QString startNotice_;
   ChannelMutes mutes_;
   PlaybackCursor* cursor_ = nullptr;
   PlayingEntryDelegate* playingEntry_ = nullptr;
@@ -404,6 +416,7 @@ class TrackerWindow : public QWidget {
   std::vector<std::filesystem::path> recentModules_;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
+  PatternScroll* patternScroll_ = nullptr;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
 };

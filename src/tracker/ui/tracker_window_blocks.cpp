@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -123,6 +124,8 @@ void TrackerWindow::SelectFromStrip(int channel, QPoint at, bool start) {
   if (start) editing_.selectionAnchor = cell;
   editing_.cursor = cell;
   editing_.typed.reset();
+  // A drag past the edge of the rows shown scrolls on.
+  patternScroll_->ShowRow(cell.row);
   DrawPattern(editing_.currentPattern);
 }
 

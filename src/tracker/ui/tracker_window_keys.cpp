@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -19,6 +20,27 @@ const QRgb kCursorColour = qRgb(255, 255, 0);
 // Keys with Ctrl, Alt or Meta belong to the window's shortcuts.
 bool PlainKey(const QKeyEvent& key) {
   return !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// A key with which the musician chooses an entry of the order list, or acts on the one chosen:
+// the list's moves and its search by the typed text, Insert, Delete and Enter.
+bool ChoosesInTheList(const QKeyEvent& key) {
+  if (!PlainKey(key) || key.key() == Qt::Key_Space) return false;
+  switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return true;
+    default:
+      return !key.text().isEmpty() && key.text().front().isPrint();
+  }
 }
 
 }  // namespace
@@ -48,6 +70,8 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::KeyPress || (watched != Strip(1) && watched != orderListBox))
     return QWidget::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
+  // The entry chosen is the musician's, not the one following would select next.
+  if (watched == orderListBox && ChoosesInTheList(key)) StayWhereTheMusicianIs();
   const std::function<void()> action =
       watched == Strip(1) ? PatternViewKey(key) : OrderListKey(key);
   if (!action) return false;
@@ -133,6 +157,7 @@ void TrackerWindow::PlaceCursor(CellCursor cursor) {
   StayWhereTheMusicianIs();
   editing_.cursor = cursor;
   editing_.typed.reset();
+  patternScroll_->ShowRow(cursor.row);
   DrawPattern(editing_.currentPattern);
 }
 

@@ -5,20 +5,17 @@
 // music when it plays, else alone. Slash and asterisk move the octave, Ctrl+[ and Ctrl+] the
 // edit step; Ctrl+T fits the bank's tuning, Alt+T asks for an offset in cents and Ctrl+Shift+T
 // goes back to standard pitch, kept per bank file.
-#include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QSettings>
 #include <QShortcut>
-#include <QUrl>
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "common/ui/tonvar_application.h"
 #include "pulse/loop_pitch.h"
 #include "tracker/notes/piano_keys.h"
+#include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker {
@@ -165,7 +162,11 @@ void TrackerWindow::AskTuning() {
 
 void TrackerWindow::SetTuning(int cents) {
   tuningCents_ = cents;
-  if (settings_) settings_->setValue(TuningKey(), cents);
+  if (settings_) {
+    TrackerSettings tuning;
+    tuning.tuningCents = cents;
+    tuning.Write(*settings_, TrackerSettings::Part::kTuning, document_.BankFile());
+  }
   ShowPianoState();
   RedrawNotes();
 }
@@ -181,17 +182,6 @@ QString TrackerWindow::PianoStateText() const {
 
 void TrackerWindow::ShowPianoState() {
   Notify(PianoStateText());
-}
-
-// Keyed by the bank file's absolute path, encoded so that its slashes make no groups.
-QString TrackerWindow::TuningKey() const {
-  const std::filesystem::path bank = std::filesystem::absolute(document_.BankFile());
-  return QStringLiteral("tuning/") +
-         QString::fromLatin1(QUrl::toPercentEncoding(QFile::decodeName(bank.c_str())));
-}
-
-void TrackerWindow::RememberTuning() {
-  if (settings_) tuningCents_ = settings_->value(TuningKey(), 0).toInt();
 }
 
 }  // namespace tonvar::tracker

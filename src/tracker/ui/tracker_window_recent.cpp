@@ -6,25 +6,18 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
-#include <QStringList>
 
 #include "tracker/document/recent_modules.h"
+#include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker {
 
 namespace {
 
-const QString kRecentKey = QStringLiteral("modules/recent");
-
 QString FileName(const std::filesystem::path& file) {
   return QFile::decodeName(file.c_str());
-}
-
-std::filesystem::path FilePath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
 }  // namespace
@@ -46,14 +39,6 @@ void TrackerWindow::CreateRecentControls() {
       [this](const std::filesystem::path& file) { RememberModule(file); });
 }
 
-void TrackerWindow::ReadRecentModules() {
-  if (!settings_) return;
-  recentModules_.clear();
-  for (const QString& name : settings_->value(kRecentKey).toStringList())
-    if (!name.isEmpty() && recentModules_.size() < kRecentModuleCount)
-      recentModules_.push_back(FilePath(name));
-}
-
 void TrackerWindow::RememberModule(const std::filesystem::path& file) {
   recentModules_ = WithRecentModule(std::move(recentModules_), file);
   StoreRecentModules();
@@ -62,9 +47,9 @@ void TrackerWindow::RememberModule(const std::filesystem::path& file) {
 // At once, as the tuning: a second window or a crash loses nothing.
 void TrackerWindow::StoreRecentModules() {
   if (!settings_) return;
-  QStringList names;
-  for (const std::filesystem::path& file : recentModules_) names << FileName(file);
-  settings_->setValue(kRecentKey, names);
+  TrackerSettings recent;
+  recent.recentModules = recentModules_;
+  recent.Write(*settings_, TrackerSettings::Part::kRecentModules, document_.BankFile());
 }
 
 void TrackerWindow::ShowRecentModules(QPoint at) {

@@ -13,6 +13,7 @@
 #include "common/ui/form_controls.h"
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/cell_tips.h"
+#include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/sample_texts.h"
@@ -151,6 +152,8 @@ void TrackerWindow::FollowSong(const RowStart& row) {
     return;
   if (row.entry < orderList_->rowCount() && orderListBox->ItemIndex() != row.entry)
     orderListBox->SetItemIndex(row.entry);
+  // Where the strips show only some rows, the one heard is among them.
+  patternScroll_->ShowRow(row.row);
   // Patterns beyond the selector come only from module files; they have nothing to show.
   if (row.pattern == editing_.currentPattern || row.pattern >= kUserPatternCount) return;
   patternSelector->setCurrentIndex(row.pattern);

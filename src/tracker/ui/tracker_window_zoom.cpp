@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <algorithm>
@@ -20,13 +21,14 @@
 #include <utility>
 
 #include "common/ui/tonvar_application.h"
+#include "tracker/ui/pattern_scroll.h"
+#include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace tonvar::tracker {
 
 namespace {
 
-constexpr int kMaxZoom = 3;
 // Controls from this height down lie below the strips and move down with a zoom.
 constexpr int kBelowStrips = 140;
 constexpr int kStripLeft = 16;
@@ -57,50 +59,42 @@ void TrackerWindow::CreateZoomControls() {
 
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!control->isWindow()) placesAtOne_.emplace_back(control, control->geometry());
+  patternScroll_ = new PatternScroll(strips_, this);
+  // Looking elsewhere in the pattern, as moving the cell cursor, ends following the song.
+  connect(patternScroll_, &PatternScroll::MovedByHand, this, [this] { StayWhereTheMusicianIs(); });
 }
-
-namespace {
-
-const QString kZoomKey = QStringLiteral("view/zoom");
-const QString kNumbersKey = QStringLiteral("view/numbers");
-const QString kNotesKey = QStringLiteral("view/notes");
-const QString kGeometryKey = QStringLiteral("window/geometry");
-const QString kFolderKey = QStringLiteral("modules/folder");
-
-}  // namespace
 
 void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
-  RememberTuning();
-  ReadRecentModules();
-  if (settings_->value(kNumbersKey).toBool()) cellText_ = CellText::kNumbers;
-  SetZoom(settings_->value(kZoomKey, 1).toInt());
-  if (settings_->value(kNotesKey).toBool()) {
+  const TrackerSettings kept = TrackerSettings::Read(*settings_, document_.BankFile());
+  tuningCents_ = kept.tuningCents;
+  recentModules_ = kept.recentModules;
+  if (kept.cellText == CellText::kNumbers) cellText_ = CellText::kNumbers;
+  SetZoom(kept.zoom);
+  if (kept.cellText == CellText::kNotes) {
     cellText_ = CellText::kNotes;
     FitZoomToNotes();
   }
-  restoreGeometry(settings_->value(kGeometryKey).toByteArray());
-  const QString folder = settings_->value(kFolderKey).toString();
-  if (!folder.isEmpty() && QDir(folder).exists()) {
-    openDialog->setDirectory(folder);
-    saveDialog->setDirectory(folder);
+  restoreGeometry(kept.geometry);
+  if (!kept.moduleFolder.isEmpty()) {
+    openDialog->setDirectory(kept.moduleFolder);
+    saveDialog->setDirectory(kept.moduleFolder);
   }
 }
 
 // The folder of the module last opened or saved, else the one the open dialog was left in.
 void TrackerWindow::SaveSettings() {
   if (!settings_) return;
+  TrackerSettings view;
   // The musician's own zoom, not the one the notes raised.
-  settings_->setValue(kZoomKey, zoomBeforeNotes_.value_or(zoom_));
-  settings_->setValue(kNumbersKey, cellText_ == CellText::kNumbers);
-  settings_->setValue(kNotesKey, cellText_ == CellText::kNotes);
-  settings_->setValue(kGeometryKey, saveGeometry());
+  view.zoom = zoomBeforeNotes_.value_or(zoom_);
+  view.cellText = cellText_;
+  view.geometry = saveGeometry();
   const std::filesystem::path module = document_.ModuleFile();
-  settings_->setValue(kFolderKey,
-                      module.empty() ? openDialog->directory().absolutePath()
-                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath());
-  settings_->sync();
+  view.moduleFolder = module.empty() ? openDialog->directory().absolutePath()
+                                     : QFileInfo(QFile::decodeName(module.c_str())).absolutePath();
+  view.Write(*settings_, TrackerSettings::Part::kView, document_.BankFile());
 }
 
 // A zoom the musician chooses while the notes show stays when they go.
@@ -165,11 +159,9 @@ void TrackerWindow::RedrawNotes() {
     DrawPattern(editing_.currentPattern);
 }
 // The strips grow from the first one's place; what lies below them moves down by as much as
-// they grew, and the window takes the size that needs.
+// they grew, and the window takes the size that needs, as far as its screen has room.
 void TrackerWindow::PlaceForZoom() {
   const int grown = kStripPitch * kChannelCount * (zoom_ - 1);
-  for (const auto& [control, place] : placesAtOne_)
-    if (place.top() >= kBelowStrips) control->move(place.left(), place.top() + grown);
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     ui::RetainedImage* strip = Strip(channel);
     strip->SetScale(zoom_);
@@ -177,11 +169,56 @@ void TrackerWindow::PlaceForZoom() {
     PressLabel* label = channelLabels[static_cast<size_t>(channel - 1)];
     label->setGeometry(label->x(), strip->y(), label->width(), kStripHeight * zoom_);
   }
-  const QSize least(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown);
+  const QSize least = QSize(kStripLeft + kStripWidth * zoom_ + kRightMargin, kFormHeight + grown)
+                          .boundedTo(ScreenRoom());
   setMinimumSize(least);
-  if (!isMaximized() && !isFullScreen()) resize(least);
+  if (!isMaximized() && !isFullScreen()) {
+    resize(least);
+    KeepOnScreen();
+  }
+  PlaceControls();
   // A new scale dropped the strips' notes, drawn at the zoom's pixels.
   RedrawNotes();
+}
+
+void TrackerWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceControls();
+}
+
+// At the form's size every control is where the form has it.
+void TrackerWindow::PlaceControls() {
+  // Resizes before the controls are made have nothing to place.
+  if (!patternScroll_) return;
+  const int grown = kStripPitch * kChannelCount * (zoom_ - 1);
+  const int wider = width() - kFormWidth;
+  for (const auto& [control, place] : placesAtOne_) {
+    if (place.top() < kBelowStrips) continue;
+    QRect at = place.translated(0, grown);
+    if (control == statusLine) at.setWidth(std::max(place.width() + wider, 0));
+    if (control == timingLabel || control == timingBox) at.translate(wider, 0);
+    control->setGeometry(at);
+  }
+  patternScroll_->SetRoom(width() - kStripLeft - kRightMargin);
+}
+
+QSize TrackerWindow::ScreenRoom() const {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  return shownOn->availableGeometry().size() - (frameGeometry().size() - size());
+}
+
+// A window grown by a zoom past the screen's edge comes back onto it.
+void TrackerWindow::KeepOnScreen() {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return;
+  const QRect room = shownOn->availableGeometry();
+  QRect frame = frameGeometry();
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  if (frame.left() < room.left()) frame.moveLeft(room.left());
+  if (frame.top() < room.top()) frame.moveTop(room.top());
+  if (frame.topLeft() != pos()) move(frame.topLeft());
 }
 
 }  // namespace tonvar::tracker

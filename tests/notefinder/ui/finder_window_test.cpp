@@ -22,12 +22,15 @@
 #include "common/text_convert.h"
 #include "common/ui/preview_player.h"
 #include "common/ui/tonvar_application.h"
+#include "common/ui/user_settings.h"
 #include "notefinder/analysis/analysis_generator.h"
 #include "notefinder/analysis/memo_lines.h"
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_window.h"
 #include "notefinder/ui/spectrum_view.h"
 #include "pulse/preview_wav.h"
+#include "support/scoped_env.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace tonvar::notefinder {
@@ -761,6 +764,28 @@ class FinderWindowTest : public QObject {
     QCOMPARE(w.form.size(), QSize(539, 362));
     w.form.RememberIn(&settings);
     QCOMPARE(w.form.size(), QSize(700, 500));
+  }
+
+  // A FIFO where the settings file belongs: reading it would wait for a writer for ever, before
+  // the window is ever shown; writing it would wait too.
+  void aSettingsFileThatIsNoRegularFileIsLeftAlone() {
+    const auto gone = qScopeGuard([] { std::filesystem::remove_all("config"); });
+    const std::string config = (std::filesystem::current_path() / "config").string();
+    tonvar::testing::ScopedEnv home("XDG_CONFIG_HOME", config.c_str());
+    std::filesystem::create_directories("config/Tonvar");
+    QVERIFY(tonvar::testing::MakeFifo("config/Tonvar/notefinder.ini"));
+    const ui::UserSettings settings = ui::OpenUserSettings(QStringLiteral("notefinder"));
+    QVERIFY(!settings.settings);
+    Window w;
+    w.form.RememberIn(settings.settings.get());
+    w.form.TellAtStart(settings.notice);
+    w.form.LoadAtStart();
+    QCOMPARE(w.form.statusLine->text(),
+             "Settings are neither read nor kept: the settings file \"notefinder.ini\" in the "
+             "folder " +
+                 QString::fromStdString(config) + "/Tonvar is not a regular file.");
+    QVERIFY(w.form.close());
+    QVERIFY(std::filesystem::is_fifo("config/Tonvar/notefinder.ini"));
   }
 
   // A field outside its range is refused by name, and the lists keep what they showed.

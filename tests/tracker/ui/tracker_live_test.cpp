@@ -229,6 +229,68 @@ class TrackerLiveTest : public QObject {
     QCOMPARE(heard(12'500'000).first, 0);
   }
 
+  // Choosing an entry of the order list while the song plays (a click, or the list's own keys)
+  // leaves the entry heard to the musician's choice: follow goes off as for a move of the cell
+  // cursor, and "del", Delete, Insert and Enter work on the entry chosen. The order list is
+  // [2, 0, 1], and entry 0 plays while the musician chooses entry 2.
+  void theOrderListKeepsTheEntryChosenWhileTheSongPlays_data() {
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("click, del") << "click"
+                                << "del" << QList<int>{2, 0} << 2;
+    QTest::newRow("click, Delete") << "click"
+                                   << "Delete" << QList<int>{2, 0} << 2;
+    QTest::newRow("click, Insert") << "click"
+                                   << "Insert" << QList<int>{2, 0, 2, 1} << 2;
+    QTest::newRow("click, Enter") << "click"
+                                  << "Enter" << QList<int>{2, 0, 1} << 1;
+    QTest::newRow("keys, Delete") << "keys"
+                                  << "Delete" << QList<int>{2, 0} << 2;
+  }
+  void theOrderListKeepsTheEntryChosenWhileTheSongPlays() {
+    QFETCH(QString, choose);
+    QFETCH(QString, act);
+    QFETCH(QList<int>, order);
+    QFETCH(int, shown);
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    OrderListBox* list = t.form.orderListBox;
+    t.form.OrderList().Replace([&] { t.form.Document().State().song.orderList = {2, 0, 1}; });
+    QTest::mouseClick(t.form.playSongButton, Qt::LeftButton);
+    const auto poll = [&](qint64 usecs) {
+      t.player.PlayTo(usecs);
+      t.form.Cursor().Poll();
+    };
+    poll(100'000);
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(t.form.Editing().currentPattern, 2);
+
+    list->setFocus();
+    if (choose == "click") {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(2, 0)).center());
+    } else {
+      QTest::keyClick(list, Qt::Key_Down);
+      QTest::keyClick(list, Qt::Key_Down);
+    }
+    QCOMPARE(list->ItemIndex(), 2);
+    poll(200'000);  // entry 0 still plays
+    QCOMPARE(list->ItemIndex(), 2);
+    QVERIFY(!t.form.followBox->isChecked());
+
+    if (act == "del") QTest::mouseClick(t.form.deleteButton, Qt::LeftButton);
+    if (act == "Delete") QTest::keyClick(list, Qt::Key_Delete);
+    if (act == "Insert") QTest::keyClick(list, Qt::Key_Insert);
+    if (act == "Enter") QTest::keyClick(list, Qt::Key_Return);
+    poll(300'000);
+    const std::vector<int>& entries = t.form.Document().Song().orderList;
+    QCOMPARE(QList<int>(entries.begin(), entries.end()), order);
+    QCOMPARE(t.form.Editing().currentPattern, shown);
+  }
+
   // Over the song's silent pattern 0, a held palette press sounds sample 1: 1
   // bits while held, none once released; the song plays on and the sample is chosen.
   void aJamSoundsWhileHeld() {

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "support/midi_bytes.h"
 #include "tracker/song/module_file.h"
 #include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/tracker_ui_support.h"
@@ -550,6 +551,109 @@ class TrackerWorkTest : public QObject {
     Click(t.form.playPatternButton);
     Click(t.form.playPatternButton);
     QVERIFY(t.form.statusLine->text().startsWith("make: "));
+  }
+
+  // A folder or a file whose name is no UTF-8 text: the status line shows its stray bytes
+  // escaped, as the error box does, not as replacement characters.
+  void namesThatAreNoUtf8TextAreShownEscaped() {
+    TempDir dir;
+    std::filesystem::create_directory("f\xff");
+    std::filesystem::current_path("f\xff");
+    const auto back = qScopeGuard([] { std::filesystem::current_path(".."); });
+    Reports reports;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    t.player.noOutput = true;
+    Click(t.form.playPatternButton);
+    const QString folder = QDir::current().absolutePath();
+    QVERIFY2(t.form.statusLine->text().endsWith("in the folder " + folder.chopped(1) + "\\xff."),
+             qPrintable(t.form.statusLine->text()));
+    t.names.save = "missing/song.tnv";
+    Click(t.form.saveButton);
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.details.first().contains("\"song.tnv\" in the folder " + folder.chopped(1) +
+                                              "\\xff/missing"),
+             qPrintable(reports.details.first()));
+  }
+
+  // The status line runs to the timing box, which keeps to the window's right edge, at every
+  // zoom and whatever size the window is given; at the form's size it keeps the form's place.
+  void theStatusLineTakesTheWindowsWidth() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QCOMPARE(t.form.statusLine->geometry(), QRect(128, 432, 404, 17));
+    QCOMPARE(t.form.timingBox->geometry(), QRect(580, 430, 78, 21));
+    const auto check = [&](const char* when) {
+      const QRect line = t.form.statusLine->geometry();
+      const QRect label = t.form.timingLabel->geometry();
+      const QRect box = t.form.timingBox->geometry();
+      const QString where = QString("%1: line %2..%3, label %4..%5, box %6..%7 in %8")
+                                .arg(when)
+                                .arg(line.left())
+                                .arg(line.right())
+                                .arg(label.left())
+                                .arg(label.right())
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(t.form.width());
+      QVERIFY2(line.left() == 128 && label.left() - line.right() == 5, qPrintable(where));
+      QVERIFY2(box.left() - label.right() == 5 && t.form.width() - box.right() == 9,
+               qPrintable(where));
+      QVERIFY2(line.top() == label.top() && box.top() == line.top() - 2, qPrintable(where));
+    };
+    check("100%");
+    t.form.resize(1000, 500);
+    QVERIFY(QTest::qWaitFor([&] { return t.form.width() == 1000; }));
+    check("resized");
+    QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&t.form, Qt::Key_Plus, Qt::ControlModifier);
+    check("300%");
+    // A notice that needs most of that width is read whole.
+    const QString notice = "Note entry off (F3), digits type samples: " + QString(100, 'x');
+    t.form.statusLine->setText(notice);
+    QVERIFY(t.form.statusLine->fontMetrics().horizontalAdvance(notice) <=
+            t.form.statusLine->width());
+    QTest::keyClick(&t.form, Qt::Key_0, Qt::ControlModifier);
+    check("back to 100%");
+    QCOMPARE(t.form.statusLine->geometry(), QRect(128, 432, 404, 17));
+  }
+
+  // A notice is about the song it was given for: a new song, an import and a load clear the line
+  // and its tool tip (where the import's whole report was).
+  void aNewSongOrALoadClearsTheStatusLine() {
+    TempDir dir;
+    SongData loaded;
+    loaded.orderList = {0};
+    SaveModule(loaded, "song.tnv");
+    WriteBytes("tune.mid", test::MidiFile(0, 96, {test::TrackBody(test::Notes(1, {{0, 96, 77}}))}));
+    Tracker t;
+    t.question.answer = Answer::Discard;
+    QVERIFY(t.WaitUntilReady());
+    t.form.Document().State().bank[12] = {"01", 0};  // the one sample with a note
+    const auto cleared = [&] {
+      return t.form.statusLine->text().isEmpty() && t.form.statusLine->toolTip().isEmpty();
+    };
+    t.names.midi = "tune.mid";
+    QTest::keyClick(&t.form, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().startsWith("Imported 1 notes"));
+    QVERIFY(t.form.statusLine->toolTip().contains("notes imported: 1"));
+    QTest::keyClick(&t.form, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(cleared());
+
+    // Space on the empty order list says so; the loaded song has entries, and the notice goes.
+    t.form.Strip(1)->setFocus();
+    QTest::keyClick(t.form.Strip(1), Qt::Key_Space);
+    QVERIFY(t.form.statusLine->text().startsWith("The order list is empty"));
+    t.names.open = "song.tnv";
+    Click(t.form.loadButton);
+    QCOMPARE(t.form.Document().ModuleFile(), std::filesystem::path("song.tnv"));
+    QVERIFY(cleared());
+
+    // The import, after a notice, shows its own report.
+    QTest::keyClick(t.form.Strip(1), Qt::Key_F2);
+    QTest::keyClick(&t.form, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(t.form.statusLine->text().startsWith("Imported 1 notes"));
   }
 
   void moduleNamedAtStartIsOpened() {
