@@ -8,6 +8,7 @@ root=$(pwd)
 work=build/bench-work
 mkdir -p "$work"
 ./build/bench/render_bench "$work"
+./build/bench/audio_export_bench "$work"
 ./build/bench/notefinder_bench "$work"
 ./build/bench/loop_pitch_bench
 

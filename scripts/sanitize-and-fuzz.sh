@@ -48,7 +48,7 @@ cmake --build build-fuzz -j "$jobs"
 # entries of a freshly generated analysis database.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{module,bank,number,database,find,midi}
+mkdir -p "$seeds"/{module,bank,number,database,find,midi,audio}
 build-fuzz/src/cli/tonvar analyze --out "$seeds/db"
 cp examples/*.tnv "$seeds/module/"
 cp data/samples "$seeds/bank/"
@@ -71,7 +71,11 @@ printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\14\0\220\74\144\140\200\74\100\0\37
 printf 'MThd\0\0\0\6\0\1\0\2\0\140MTrk\0\0\0\13\0\377\121\3\7\241\40\0\377\57\0MTrk\0\0\0\21\0\221\74\144\60\74\0\0\76\144\60\76\0\0\377\57\0' \
   >"$seeds/midi/two-tracks.mid"
 
-for harness in module bank number database find midi; do
+# Songs for the audio harness: its bytes become the timing, the samples and the cells.
+printf '\1\1\0\3\1\0\1\4\2\7\5\11\1\2\3\4\5\6\7\0' >"$seeds/audio/48k.bin"
+printf '\0\0\2\17\1\1\1\1\3\0\1\1\0\1\2\3\1\2\5\7' >"$seeds/audio/preview.bin"
+
+for harness in module bank number database find midi audio; do
   fuzzer=$root/build-fuzz/fuzz/${harness}_fuzz
   corpus=$root/build-fuzz/corpus/$harness
   log=$root/build-fuzz/${harness}_fuzz.log

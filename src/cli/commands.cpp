@@ -146,7 +146,9 @@ const std::vector<Command>& TonvarCommands() {
             "dBFS,\n"
             "played N times and faded out, as FLAC for a .flac name and as WAV otherwise. "
             "--stems\n"
-            "writes one such file per channel with the other three muted; one-bit channels mix "
+            "writes one such file per channel, each channel alone on the song's rows: every "
+            "stem\n"
+            "lasts as long as the song and starts each row on its sample. One-bit channels mix "
             "by\n"
             "exclusive-or, so the stems do not add up to the song.",
         .synopses = {"MODULE [--from] [--wav] [--bin] [--tzx] [--tap] [--tape-wav] [--samples] "
@@ -164,7 +166,7 @@ const std::vector<Command>& TonvarCommands() {
                     {"--tape-wav", "PATH", "the TAP's tape signal to write as a WAV"},
                     {"--audio", "PATH", "the song to share, FLAC for a .flac name, else WAV"},
                     {"--stems", "DIR",
-                     "one audio file per channel, the others muted: MODULE-channel1.wav..4"},
+                     "one audio file per channel, played alone: MODULE-channel1.wav..4"},
                     {"--loops", "N",
                      "times the song plays in --audio and --stems, 1..100 "
                      "(default 1)"},

@@ -60,7 +60,8 @@ std::unique_ptr<StagedOutput> WavOutput(const char* what, const std::filesystem:
 }
 
 // One output of a render: the request names its write path, the report the file written.
-// Standard output gets a temporary file, copied to it once the render is done.
+// Standard output gets a file in memory, copied to it once the render is done; any other
+// output is staged beside its file.
 struct RenderOutput {
   const char* what;
   std::filesystem::path named;  // as the user gave it
@@ -68,18 +69,23 @@ struct RenderOutput {
   std::unique_ptr<StagedOutput> staged;
   std::optional<std::filesystem::path> RenderRequest::*request;
   std::optional<std::filesystem::path> RenderReport::*report;
+
+  const std::filesystem::path& WritePath() const {
+    return temporary ? temporary->Path() : staged->WritePath();
+  }
 };
 
 RenderOutput MakeOutput(const char* what, bool wav, const std::filesystem::path& named,
                         std::optional<std::filesystem::path> RenderRequest::*request,
                         std::optional<std::filesystem::path> RenderReport::*report) {
   std::unique_ptr<TemporaryFile> temporary;
+  std::unique_ptr<StagedOutput> staged;
   if (IsStandardStream(named))
     temporary = InContext(Writing(what, named), [] { return std::make_unique<TemporaryFile>(); });
-  const std::filesystem::path path = temporary ? temporary->Path() : named;
-  std::unique_ptr<StagedOutput> staged =
-      wav ? WavOutput(what, path)
-          : InContext(Writing(what, path), [&] { return std::make_unique<StagedOutput>(path); });
+  else if (wav)
+    staged = WavOutput(what, named);
+  else
+    staged = InContext(Writing(what, named), [&] { return std::make_unique<StagedOutput>(named); });
   return {what, named, std::move(temporary), std::move(staged), request, report};
 }
 
@@ -88,19 +94,19 @@ RenderOutput MakeOutput(const char* what, bool wav, const std::filesystem::path&
 template <class Render>
 RenderReport RenderInto(RenderRequest& request, const std::vector<RenderOutput>& outputs,
                         std::ostream& out, Render&& render) {
-  for (const RenderOutput& output : outputs) request.*output.request = output.staged->WritePath();
+  for (const RenderOutput& output : outputs) request.*output.request = output.WritePath();
   RenderReport report;
   try {
     report = render();
   } catch (Error& error) {
     for (const RenderOutput& output : outputs)
-      error.ReplaceInDetail(FileAndFolder(output.staged->WritePath()), OutputText(output.named));
+      error.ReplaceInDetail(FileAndFolder(output.WritePath()), OutputText(output.named));
     throw;
   }
   for (const RenderOutput& output : outputs) {
     if (!(report.*output.report)) continue;
     InContext(Writing(output.what, output.named), [&] {
-      output.staged->Commit();
+      if (output.staged) output.staged->Commit();
       if (output.temporary) CopyToStream(output.temporary->Path(), out);
     });
     report.*output.report = output.named;
@@ -138,6 +144,12 @@ AudioRequest AudioRequestOf(const CommandLine& line) {
   AudioRequest request;
   request.loops = line.IntValue("--loops", 1);
   request.fadeSeconds = DecimalOption(line, "--fade", 0);
+  if (!(request.fadeSeconds >= 0 && request.fadeSeconds <= kMaxFadeSeconds)) {
+    // The number as typed: a value just past the end, rounded, would look inside.
+    RangeError error;
+    error.AddContext("--fade " + *line.Value("--fade") + " lies outside 0..60 seconds.");
+    throw error;
+  }
   return request;
 }
 
@@ -150,28 +162,48 @@ void ReportAudio(std::ostream* err, const AudioReport& report, const AudioReques
   *err << "\n";
 }
 
-// The song to share and its stems; each file is written whole or not at all.
+// Anything but a folder where the stems go is refused.
+void RefuseStemsFolder(const std::filesystem::path& folder) {
+  const std::filesystem::file_status status = std::filesystem::status(folder);
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return;
+  InOutError error(ENOTDIR, QuoteForMessage(folder.string()) + " is not a folder");
+  error.AddContext("Writing the stems into " + FileAndFolder(folder) + ".");
+  throw error;
+}
+
+void MakeStemsFolder(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (!made) return;
+  InOutError error = InOutErrorFromErrno(made.value());
+  error.AddContext("Making the folder for the stems, " + FolderText(folder) + ".");
+  throw error;
+}
+
+// The song to share and its stems; each file is written whole or not at all. Every output
+// that cannot take its file is refused before any is written.
 void WriteAudioOutputs(TrackerState& state, const AudioRequest& request,
                        const std::optional<std::string>& audioPath,
                        const std::optional<std::string>& stemsPath, const std::string& name,
                        std::ostream& out, std::ostream* err) {
-  if (audioPath && IsStandardStream(*audioPath)) {
-    // A WAV gets its sizes at its end: written whole first, then copied.
-    TemporaryFile whole;
-    ExportAudio(state, request, whole.Path());
-    CopyToStream(whole.Path(), out);
+  const bool toOutput = audioPath && IsStandardStream(*audioPath);
+  const bool flac = audioPath && !toOutput && IsFlacName(*audioPath);
+  if (audioPath && !toOutput) RefuseAudioOutput(*audioPath, flac);
+  if (stemsPath) {
+    RefuseStemsFolder(*stemsPath);
+    if (std::filesystem::exists(*stemsPath))
+      for (const std::filesystem::path& stem : StemFiles(*stemsPath, name, flac))
+        RefuseAudioOutput(stem, flac);
+    MakeStemsFolder(*stemsPath);
+  }
+  if (toOutput) {
+    // A WAV's sizes are known before its first sample: it goes out as it is made.
+    StreamAudio(state, request, [&](std::span<const uint8_t> bytes) { WriteToStream(out, bytes); });
+    CheckWritten(out);
   } else if (audioPath) {
     ReportAudio(err, ExportAudio(state, request, *audioPath), request);
   }
   if (!stemsPath) return;
-  std::error_code made;
-  std::filesystem::create_directories(*stemsPath, made);
-  if (made) {
-    InOutError error = InOutErrorFromErrno(made.value());
-    error.AddContext("Making the folder for the stems, " + FolderText(*stemsPath) + ".");
-    throw error;
-  }
-  const bool flac = audioPath && IsFlacName(*audioPath);
   for (const AudioReport& stem : ExportStems(state, request, *stemsPath, name, flac))
     ReportAudio(err, stem, request);
 }

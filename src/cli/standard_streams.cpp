@@ -2,6 +2,7 @@
 #include "cli/standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,17 +90,20 @@ void CopyToStream(const std::filesystem::path& file, std::ostream& out) {
   throw error;
 }
 
-TemporaryFile::TemporaryFile() {
-  std::string name = (std::filesystem::temp_directory_path() / "tonvar-output-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw InOutErrorFromErrno(errno);
-  ::close(fd);
-  path_ = name;
+void WriteToStream(std::ostream& out, std::span<const uint8_t> bytes) {
+  errno = 0;
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out.good()) CheckWritten(out);
+}
+
+TemporaryFile::TemporaryFile() : fd_(::memfd_create("tonvar-output", MFD_CLOEXEC)) {
+  if (fd_ < 0) throw InOutErrorFromErrno(errno);
+  path_ = "/proc/self/fd/" + std::to_string(fd_);
 }
 
 TemporaryFile::~TemporaryFile() {
-  std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  ::close(fd_);
 }
 
 }  // namespace tonvar::cli

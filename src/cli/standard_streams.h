@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,13 @@ void CheckWritten(std::ostream& out);
 // Copies a finished file to out, whole, and checks that out took it.
 void CopyToStream(const std::filesystem::path& file, std::ostream& out);
 
-// An empty file of a unique name in the temporary folder, removed with the object: where an
-// output for standard output is written whole before it is copied there, since a WAV gets its
-// sizes only at its end.
+// Writes bytes to out; a write that failed raises the user's I/O message for standard output.
+void WriteToStream(std::ostream& out, std::span<const uint8_t> bytes);
+
+// An empty file in memory, gone with the object: where an output for standard output is
+// written whole before it is copied there, since a WAV gets its sizes only at its end. Being
+// no file of any folder, it needs no temporary folder and leaves nothing, however the run
+// ends. Path names it for the writers, which open it afresh.
 class TemporaryFile {
  public:
   TemporaryFile();
@@ -48,6 +53,7 @@ class TemporaryFile {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  int fd_;
   std::filesystem::path path_;
 };
 

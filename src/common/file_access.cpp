@@ -12,6 +12,7 @@
 #include <string>
 
 #include "errors.h"
+#include "removed_on_signal.h"
 #include "work_names.h"
 
 namespace tonvar {
@@ -306,6 +307,7 @@ StagedOutput::StagedOutput(const std::filesystem::path& target)
   name_ = std::make_unique<WorkName>(kTemporaryPrefix);
   temporary_ = folder / name_->Text();
   FileDescriptor file(CreateNamedTemporary(temporary_));
+  held_ = std::make_unique<RemovedOnSignal>(temporary_);
   file.Close();
 }
 
@@ -337,6 +339,7 @@ void StagedOutput::Commit() {
   file.Close();
   RenameOver(temporary_, resolved_);
   temporary_.clear();
+  held_.reset();
 }
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {

@@ -17,6 +17,7 @@
 
 namespace tonvar {
 
+class RemovedOnSignal;
 class WorkName;
 
 // The most a text file of the programs (the bank, an analysis file) may hold: far above any
@@ -73,8 +74,9 @@ void RefuseOutputsOverInputs(std::span<const std::filesystem::path> outputs,
 // An output that a command writes whole or not at all. A regular file, a link to one or a name
 // that does not exist yet is written under a temporary name beside the file (the link's target)
 // and renamed over it by Commit, so that a failed or killed run leaves the previous file; what
-// a killed run left is removed by the next output or save in that folder. Anything else (a
-// device, a FIFO) is written straight, never replaced.
+// a killed run left is removed by the next output or save in that folder; a run ended by a
+// signal that can be caught removes its own (see RemovedOnSignal). Anything else (a device, a
+// FIFO) is written straight, never replaced.
 class StagedOutput {
  public:
   // Creates the temporary, exclusively and never through a link. An existing file that may not
@@ -101,6 +103,7 @@ class StagedOutput {
   std::filesystem::path resolved_;
   std::unique_ptr<WorkName> name_;
   std::filesystem::path temporary_;
+  std::unique_ptr<RemovedOnSignal> held_;
   mode_t mode_ = 0;
 };
 

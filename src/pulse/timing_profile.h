@@ -80,10 +80,14 @@ constexpr uint64_t PreviewSampleOfBit(const TimingProfile& timing, uint64_t bits
 // The preview's samples of each bit, bit after bit: a silent stretch, then a loud one.
 class PreviewPulses {
  public:
-  explicit PreviewPulses(const TimingProfile& timing)
+  // The first bit starts startTStates into the sound, where a machine's timing places edges
+  // from; the fixed pulses do not depend on it.
+  explicit PreviewPulses(const TimingProfile& timing, uint64_t startTStates = 0)
       : fixed_(timing.fixedPreviewPulses),
         pulse_{static_cast<uint64_t>(timing.pulseTStates[0]),
-               static_cast<uint64_t>(timing.pulseTStates[1])} {}
+               static_cast<uint64_t>(timing.pulseTStates[1])},
+        tStates_(startTStates),
+        sample_(SampleAtTState(startTStates)) {}
 
   PulseShape Next(bool one) {
     if (fixed_) return one ? kOnePulse : kZeroPulse;
@@ -100,8 +104,8 @@ class PreviewPulses {
  private:
   bool fixed_;
   uint64_t pulse_[2];
-  uint64_t tStates_ = 0;  // where the next bit starts
-  uint64_t sample_ = 0;   // its first sample
+  uint64_t tStates_;  // where the next bit starts
+  uint64_t sample_;   // its first sample
 };
 
 }  // namespace tonvar

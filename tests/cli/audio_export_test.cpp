@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The song to share, read back by sox: its level, its length and its formats.
+// The song to share, read back by sox: its level, its length and its formats; the outputs it
+// refuses and what its messages name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "support/tonvar_run.h"
 #include "tracker/song/module_file.h"
@@ -143,6 +151,143 @@ TEST_F(AudioExport, RefusesBadSettingsAndEmptySongsWritingNothing) {
   SongData song;
   LoadModule(song, "song.tnv");
   EXPECT_EQ(song.orderList, (std::vector<int>{0, 1}));
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// Runs tonvar in a child that an alarm stops after 20 s: an output that blocks shows as a hang
+// instead of stalling the suite.
+Outcome TonvarWithin(const std::vector<std::string>& args) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    const Outcome run = Tonvar(args);
+    testing::WriteBytes("child-stderr", run.err);
+    std::_Exit(run.code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string err = testing::ReadText("child-stderr");
+  std::filesystem::remove("child-stderr");
+  if (!WIFEXITED(status))
+    return {-1, "", "hung or crashed: signal " + std::to_string(WTERMSIG(status))};
+  return {WEXITSTATUS(status), "", err};
+}
+
+// A Unix socket bound at path, or -1.
+int BoundSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) return -1;
+  return fd;
+}
+
+// A terminal's far end, or -1.
+int Terminal(std::string& name) {
+  const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (fd < 0 || ::grantpt(fd) < 0 || ::unlockpt(fd) < 0) return -1;
+  name = ::ptsname(fd);
+  return fd;
+}
+
+// FLAC gets its sizes written into its header at the end: a FIFO, a socket or a terminal is
+// refused at once, before anything is rendered or written, for --audio and for every stem. A
+// WAV's sizes are known before its first sample: it goes into a FIFO that has a reader, whole,
+// and fails at once on one without.
+TEST_F(AudioExport, OutputsThatCannotSeekAreRefusedAtOnceAndNoneBlocks) {
+  ASSERT_TRUE(testing::MakeFifo("pipe.flac"));
+  const int socket = BoundSocket("socket.flac");
+  ASSERT_GE(socket, 0);
+  std::string terminalName;
+  const int terminal = Terminal(terminalName);
+  ASSERT_GE(terminal, 0);
+  std::filesystem::create_symlink(terminalName, "terminal.flac");
+  std::filesystem::create_directory("parts");
+  ASSERT_TRUE(testing::MakeFifo("parts/song-channel3.flac"));
+  struct Case {
+    std::vector<std::string> outputs;
+    const char* refused;
+  } cases[] = {
+      {{"--audio", "pipe.flac"}, "pipe.flac"},
+      {{"--audio", "socket.flac"}, "socket.flac"},
+      {{"--audio", "terminal.flac"}, "terminal.flac"},
+      {{"--audio", "new.flac", "--stems", "parts"}, "parts/song-channel3.flac"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", "song.tnv", "--samples", "bank"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const Outcome run = TonvarWithin(args);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(FirstLine(run.err), "'" + std::string(c.refused) + "' is not a regular file");
+    EXPECT_NE(run.err.find("FLAC file gets its sizes written into its header at the end"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("new.flac"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("parts"), {}), 1)
+      << "a stem was written";
+  ::close(socket);
+  ::close(terminal);
+
+  ASSERT_TRUE(testing::MakeFifo("pipe.wav"));
+  Outcome run = TonvarWithin({"render", "song.tnv", "--samples", "bank", "--audio", "pipe.wav"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("No process reads from this pipe"), std::string::npos) << run.err;
+  ASSERT_EQ(Tonvar({"render", "song.tnv", "--samples", "bank", "--audio", "file.wav"}).code, 0);
+  const int reader = ::open("pipe.wav", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Room for the whole file, so that the writer never waits for this reader.
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+  run = TonvarWithin({"render", "song.tnv", "--samples", "bank", "--audio", "pipe.wav"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  std::string got(1 << 20, '\0');
+  got.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(reader, got.data(), got.size()))));
+  ::close(reader);
+  EXPECT_TRUE(got == testing::ReadText("file.wav"))
+      << got.size() << " bytes through the pipe, the file "
+      << std::filesystem::file_size("file.wav");
+}
+
+// Each message names the file the user gave, the value as it was typed, and never a scratch
+// file of the run's own.
+TEST_F(AudioExport, MessagesNameTheUsersFile) {
+  std::filesystem::create_directory("folder");
+  testing::WriteBytes("plain", std::string("a file"));
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string detail;
+  } cases[] = {
+      {{"--audio", "missing/song.wav"},
+       "File not found",
+       "Writing the audio file \"song.wav\" in the folder " + here + "/missing."},
+      {{"--audio", "folder"},
+       "File access denied",
+       "Writing the audio file \"folder\" in the folder " + here + "."},
+      {{"--stems", "plain"}, "'plain' is not a folder", "Writing the stems into \"plain\""},
+      {{"--audio", "fade.wav", "--fade", "60.0000001"},
+       "Range check error",
+       "--fade 60.0000001 lies outside 0..60 seconds."},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (testing::MakeNullDevice("device"))
+    all.push_back({{"--stems", "device"}, "'device' is not a folder", "\"device\""});
+  for (const Case& c : all) {
+    std::vector<std::string> args = {"render", "song.tnv", "--samples", "bank"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Tonvar(args);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(FirstLine(run.err), c.message);
+    EXPECT_NE(run.err.find(c.detail), std::string::npos) << run.err;
+    for (const char* scratch : {"tonvar-audio", "tonvar-output", ".tonvar-tmp"})
+      EXPECT_EQ(run.err.find(scratch), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("fade.wav"));
 }
 
 }  // namespace

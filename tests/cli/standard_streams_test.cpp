@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,33 @@ TEST(TonvarStreams, AFailedWriteToStandardOutputIsSaidAndExitsOne) {
     EXPECT_EQ(err.substr(0, 10), "Disk full\n") << args << ": " << err;
     EXPECT_NE(err.find(" to standard output."), std::string::npos) << args << ": " << err;
   }
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// No run needs the temporary folder: a reader that goes away after 10 bytes leaves nothing
+// there, and one that does not exist is no error.
+TEST(TonvarStreams, NothingIsLeftInTheTemporaryFolder) {
+  TempDir dir;
+  fs::create_directory("tmp");
+  const std::string render =
+      kTonvar + " render " + ShellQuoted(kDemo) + " --samples " + ShellQuoted(kBank);
+  for (const char* option : {"--wav", "--audio", "--tape-wav", "--bin"}) {
+    EXPECT_EQ(Shell("TMPDIR=tmp " + render + " " + option + " - | head -c 10 > ten.bin"), 0);
+    EXPECT_EQ(fs::file_size("ten.bin"), 10u) << option;
+    EXPECT_EQ(Names("tmp"), std::set<std::string>{}) << option;
+  }
+  EXPECT_EQ(Names("."), (std::set<std::string>{"tmp", "ten.bin"}));
+  for (const char* output : {"--audio song.wav", "--wav -", "--audio -"}) {
+    EXPECT_EQ(Shell("TMPDIR=missing " + render + " " + output + " > out.bin 2> err.txt"), 0)
+        << output << ": " << ReadText("err.txt");
+  }
+  EXPECT_TRUE(ReadText("out.bin") == ReadText("song.wav"));
 }
 
 TEST(TonvarCommandLine, DoubleDashEndsTheOptions) {

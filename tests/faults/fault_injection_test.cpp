@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -30,34 +31,38 @@ struct Fault {
   std::string op;  // write, fsync, close, rename or kill
   long long after;
   int errnum;
+  int signal = 0;  // kill: the signal sent, SIGKILL when 0
 };
 
 // Outside the case's folder, which is compared before and after.
 fs::path StderrPath() {
-  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getppid()) + ".txt");
+  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getpid()) + ".txt");
 }
 
 // Where a writer's standard output goes when it is the output: a regular file, which the shim
 // fails as it fails any other, outside the case's folder.
 fs::path StdoutPath() {
-  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getppid()) + ".out");
+  return fs::temp_directory_path() / ("tonvar-fault-" + std::to_string(::getpid()) + ".out");
 }
 
-// Runs argv with the shim preloaded; returns the exit code, or 128 + the signal. Standard
-// output goes to stdoutFile.
+// Runs argv with the shim preloaded, its standard output to stdoutFile and its temporary folder
+// tmpdir when given; returns the exit code, or 128 + the signal.
 int RunUnderFault(const std::vector<std::string>& argv, const Fault& fault,
-                  const fs::path& stdoutFile = "/dev/null") {
+                  const fs::path& stdoutFile = "/dev/null", const fs::path& tmpdir = {}) {
+  const fs::path stderrPath = StderrPath();
   pid_t child = ::fork();
   if (child == 0) {
     ::setenv("LD_PRELOAD", FAULT_SHIM, 1);
     ::setenv("TONVAR_FAULT_OP", fault.op.c_str(), 1);
     ::setenv("TONVAR_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
     ::setenv("TONVAR_FAULT_ERRNO", std::to_string(fault.errnum).c_str(), 1);
+    if (fault.signal) ::setenv("TONVAR_FAULT_SIGNAL", std::to_string(fault.signal).c_str(), 1);
+    if (!tmpdir.empty()) ::setenv("TMPDIR", tmpdir.c_str(), 1);
     // A sanitized build may preload only behind its runtime when told so.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
     ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    if (!std::freopen(StderrPath().c_str(), "w", stderr) ||
+    if (!std::freopen(stderrPath.c_str(), "w", stderr) ||
         !std::freopen(stdoutFile.c_str(), "w", stdout))
       std::_Exit(127);
     std::vector<char*> args;
@@ -81,8 +86,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   return files;
 }
 
+// A folder's files, without what a killed run may leave for the next one to remove.
 std::map<std::string, std::string> Contents(const fs::path& kept) {
-  if (fs::is_directory(kept)) return Snapshot(kept);
+  if (fs::is_directory(kept)) {
+    std::map<std::string, std::string> files = Snapshot(kept);
+    std::erase_if(files, [](const auto& file) { return file.first.starts_with(".tonvar-tmp-"); });
+    return files;
+  }
   return {{kept.string(), fs::exists(kept) ? ReadText(kept) : "<gone>"}};
 }
 
@@ -91,6 +101,10 @@ std::set<std::string> Names(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+fs::path StemName(int channel) {
+  return "parts/song-channel" + std::to_string(channel) + ".wav";
 }
 
 struct Writer {
@@ -132,6 +146,10 @@ class FaultInjection : public ::testing::Test {
     testing::WriteBytes("out.bin", std::string("previous binary"));
     testing::WriteBytes("out.tzx", std::string("previous TZX image"));
     testing::WriteBytes("out.tap", std::string("previous TAP image"));
+    testing::WriteBytes("out.flac", std::string("previous FLAC"));
+    fs::create_directory("parts");
+    for (int channel = 1; channel <= 4; ++channel)
+      testing::WriteBytes(StemName(channel), "previous stem " + std::to_string(channel));
     if (!withDatabase) return;
     fs::create_directory("db");
     fs::copy(*basePath_ / "base-db", "db", fs::copy_options::recursive);
@@ -186,6 +204,18 @@ std::vector<Writer> Writers(long long databaseBytes, const fs::path& baseDb) {
        {tonvar, "render", "song.tnv", "--tape-wav", "out.wav"},
        {"out.wav", "song.tnv", "samples"},
        2846272},
+      {"render --audio",
+       {tonvar, "render", "song.tnv", "--audio", "out.wav"},
+       {"out.wav", "song.tnv", "samples"},
+       1121840},
+      {"render --audio FLAC",
+       {tonvar, "render", "song.tnv", "--audio", "out.flac"},
+       {"out.flac", "song.tnv", "samples"},
+       1045250},
+      {"render --stems",
+       {tonvar, "render", "song.tnv", "--stems", "parts"},
+       {"parts", "song.tnv", "samples"},
+       4 * 1121840},
   };
 }
 
@@ -221,6 +251,7 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
       std::vector<std::map<std::string, std::string>> before;
       for (const fs::path& kept : writer.kept) before.push_back(Contents(kept));
       const std::set<std::string> namesBefore = Names(".");
+      const std::set<std::string> partsBefore = Names("parts");
 
       const fs::path out = writer.toStandardOutput ? StdoutPath() : fs::path("/dev/null");
       const int code = RunUnderFault(writer.argv, fault, out);
@@ -251,6 +282,7 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
         }
       } else {
         EXPECT_EQ(Names("."), namesBefore) << "a temporary file was left behind";
+        EXPECT_EQ(Names("parts"), partsBefore) << "a temporary file was left among the stems";
         if (killed && !writer.toStandardOutput) {
           EXPECT_NE(Contents(writer.kept[0]), before[0]) << "no fresh file";
         }
@@ -261,6 +293,64 @@ TEST_F(FaultInjection, NoWriterLosesAFileItMustKeep) {
   fs::remove(StdoutPath());
   std::cout << "fault cases tried: " << cases << ", files lost: " << lost << "\n";
   EXPECT_EQ(lost, 0);
+}
+
+// The audio writers, each with its file in the message, never a scratch file's name.
+std::vector<Writer> AudioWriters() {
+  const std::string tonvar = TONVAR_CLI;
+  return {
+      {"\"out.wav\"", {tonvar, "render", "song.tnv", "--audio", "out.wav"}, {}, 1121840},
+      {"\"out.flac\"", {tonvar, "render", "song.tnv", "--audio", "out.flac"}, {}, 1045250},
+      {"\"song-channel1.wav\"", {tonvar, "render", "song.tnv", "--stems", "parts"}, {}, 1121840},
+  };
+}
+
+TEST_F(FaultInjection, AFullDiskIsSaidOfTheUsersAudioFile) {
+  for (const Writer& writer : AudioWriters()) {
+    for (long long after : {0LL, writer.bytes / 2}) {
+      const Fault fault{"write", after, ENOSPC};
+      SCOPED_TRACE(Describe(writer, fault));
+      TempDir dir;
+      PrepareFolder(false);
+      ASSERT_EQ(RunUnderFault(writer.argv, fault), 1);
+      const std::string err = ReadText(StderrPath());
+      EXPECT_EQ(err.substr(0, err.find('\n')), "Disk full");
+      EXPECT_NE(err.find("Writing the audio file " + writer.name + " in the folder"),
+                std::string::npos)
+          << err;
+    }
+  }
+  fs::remove(StderrPath());
+}
+
+// Interrupted, terminated or cut off from its reader half way, a run leaves nothing: neither
+// in the temporary folder nor beside its outputs.
+TEST_F(FaultInjection, ASignalLeavesNoScratchFile) {
+  const std::string tonvar = TONVAR_CLI;
+  const std::vector<Writer> writers = {
+      {"--audio", {tonvar, "render", "song.tnv", "--audio", "out.wav"}, {}, 1121840},
+      {"--audio FLAC", {tonvar, "render", "song.tnv", "--audio", "out.flac"}, {}, 1045250},
+      {"--stems", {tonvar, "render", "song.tnv", "--stems", "parts"}, {}, 4 * 1121840},
+      {"--wav", {tonvar, "render", "song.tnv", "--wav", "out.wav"}, {}, 1150000},
+      {"--wav -", {tonvar, "render", "song.tnv", "--wav", "-"}, {}, 1150000},
+  };
+  for (const Writer& writer : writers) {
+    for (int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+      const Fault fault{"kill", writer.bytes / 2, 0, signal};
+      SCOPED_TRACE(writer.name + ", signal " + std::to_string(signal));
+      TempDir dir;
+      PrepareFolder(false);
+      fs::create_directory("tmp");
+      const std::set<std::string> names = Names(".");
+      const std::set<std::string> parts = Names("parts");
+      EXPECT_EQ(RunUnderFault(writer.argv, fault, "/dev/null", fs::absolute("tmp")), 128 + signal)
+          << ReadText(StderrPath());
+      EXPECT_EQ(Names("tmp"), std::set<std::string>{});
+      EXPECT_EQ(Names("."), names);
+      EXPECT_EQ(Names("parts"), parts);
+    }
+  }
+  fs::remove(StderrPath());
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //   fsync   every later fsync, fdatasync and syncfs
 //   close   every later close of a regular file (the file is closed all the same)
 //   rename  every later rename
-//   kill    the process is killed with SIGKILL at the mark, in the middle of a write
+//   kill    the process is killed with SIGKILL at the mark, in the middle of a write, or sent
+//           the signal TONVAR_FAULT_SIGNAL (a number) when that is set
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -54,7 +55,10 @@ ssize_t write(int fd, const void* data, size_t size) {
   if (cutting && after) {
     long long left = atoll(after) - written;
     if (left <= 0) {
-      if (strcmp(op, "kill") == 0) raise(SIGKILL);
+      if (strcmp(op, "kill") == 0) {
+        const char* signal = getenv("TONVAR_FAULT_SIGNAL");
+        raise(signal ? atoi(signal) : SIGKILL);
+      }
       errno = FaultErrno();
       return -1;
     }

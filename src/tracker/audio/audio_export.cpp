@@ -1,107 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/audio/audio_export.h"
 
-#include <sndfile.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "common/file_access.h"
-#include "pulse/preview_wav.h"
 
 namespace tonvar {
 
 namespace {
 
-// Far above the longest song a module holds (500 entries of the slowest rows).
-constexpr size_t kLongestPreview = size_t{1} << 30;
-
-// A file of our own in the system's temporary folder, removed when it goes out of scope.
-class ScratchFile {
- public:
-  ScratchFile() {
-    std::string name = (std::filesystem::temp_directory_path() / "tonvar-audio-XXXXXX").string();
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw InOutErrorFromErrno(errno);
-    close(fd);
-    path_ = name;
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// One playing of the song as the preview sounds it, each pulse's silent half low and its loud
-// half high.
-std::vector<int16_t> SongSamples(TrackerState& state, RenderRequest request, ChannelMask audible) {
-  ScratchFile scratch;
-  request.preview = scratch.Path();
-  request.binary.reset();
-  request.tzx.reset();
-  request.tap.reset();
-  request.tapeWav.reset();
-  request.previewAudible = audible;
-  Render(state, request);
-  const std::vector<uint8_t> bytes = ReadFileBytes(scratch.Path(), kLongestPreview);
-  const std::optional<std::span<const uint8_t>> pcm = PreviewPcm(bytes);
-  if (!pcm) throw Error("The rendered song could not be read back");
-  std::vector<int16_t> samples(pcm->size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] =
-        ((*pcm)[2 * i] | (*pcm)[2 * i + 1]) ? kAudioPeak : static_cast<int16_t>(-kAudioPeak);
-  return samples;
-}
-
-// After the last loop the song plays on from its start, falling in a straight line to silence.
-std::vector<int16_t> FadeOut(const std::vector<int16_t>& song, double fadeSeconds) {
-  const auto frames = static_cast<size_t>(std::llround(fadeSeconds * kSampleRate));
-  std::vector<int16_t> fade(song.empty() ? 0 : frames);
-  for (size_t i = 0; i < fade.size(); ++i) {
-    const double gain = static_cast<double>(frames - i) / static_cast<double>(frames);
-    fade[i] = static_cast<int16_t>(std::lround(song[i % song.size()] * gain));
-  }
-  return fade;
-}
-
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-Error SoundFileError(SNDFILE* file, const std::filesystem::path& path) {
-  Error error(sf_strerror(file));
-  error.AddContext("Writing the audio file " + FileAndFolder(path) + ".");
-  return error;
-}
-
-// The song loops times, then the fade; the loops are written from the one playing in memory.
-void WriteSoundFile(const std::filesystem::path& writePath, bool flac,
-                    const std::vector<int16_t>& song, int loops, const std::vector<int16_t>& fade) {
-  SF_INFO info{};
-  info.samplerate = kSampleRate;
-  info.channels = 1;
-  info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(writePath.c_str(), SFM_WRITE, &info));
-  if (!file) throw SoundFileError(nullptr, writePath);
-  auto write = [&](const std::vector<int16_t>& samples) {
-    const auto frames = static_cast<sf_count_t>(samples.size());
-    if (sf_write_short(file.get(), samples.data(), frames) != frames)
-      throw SoundFileError(file.get(), writePath);
-  };
-  for (int loop = 0; loop < loops; ++loop) write(song);
-  write(fade);
-  if (sf_close(file.release()) != 0) throw SoundFileError(nullptr, writePath);
+// The shortest text that reads back as value: a value just outside a range is shown as it is.
+std::string ShortestText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 void RefuseBadRequest(const TrackerState& state, const AudioRequest& request) {
@@ -109,23 +26,76 @@ void RefuseBadRequest(const TrackerState& state, const AudioRequest& request) {
     throw Error("The order list is empty: there is no song to export");
   if (request.loops < 1 || request.loops > kMaxAudioLoops)
     throw OutOfRange("--loops", request.loops, "1.." + std::to_string(kMaxAudioLoops));
-  if (!(request.fadeSeconds >= 0 && request.fadeSeconds <= kMaxFadeSeconds))
-    throw OutOfRange("--fade", std::lround(request.fadeSeconds), "0..60 seconds");
+  if (!(request.fadeSeconds >= 0 && request.fadeSeconds <= kMaxFadeSeconds)) {
+    RangeError error;
+    error.AddContext("--fade " + ShortestText(request.fadeSeconds) +
+                     " lies outside 0..60 seconds.");
+    throw error;
+  }
 }
 
-AudioReport WriteAudio(TrackerState& state, const AudioRequest& request, ChannelMask audible,
-                       const std::filesystem::path& file, bool flac) {
-  StagedOutput output(file);
-  const std::vector<int16_t> song = SongSamples(state, request.range, audible);
-  const std::vector<int16_t> fade = FadeOut(song, request.fadeSeconds);
+// Runs work; an error that leaves it, a cancel excepted, names the step.
+template <class Work>
+decltype(auto) Step(const std::string& sentence, Work&& work) {
   try {
-    WriteSoundFile(output.WritePath(), flac, song, request.loops, fade);
+    return std::forward<Work>(work)();
+  } catch (const Cancelled&) {
+    throw;
   } catch (Error& error) {
-    error.ReplaceInDetail(FileAndFolder(output.WritePath()), FileAndFolder(file));
+    error.AddContext(sentence);
     throw;
   }
-  output.Commit();
-  return {file, song.size() * static_cast<size_t>(request.loops) + fade.size(), song.size()};
+}
+
+std::string Writing(const std::filesystem::path& file) {
+  return "Writing the audio file " + FileAndFolder(file) + ".";
+}
+
+InOutError CannotSeek(const std::filesystem::path& file) {
+  InOutError error(ESPIPE, QuoteForMessage(file.string()) + " is not a regular file");
+  error.AddHint(
+      "A FLAC file gets its sizes written into its header at the end, which a pipe, a socket or "
+      "a terminal cannot take back: write the FLAC to a file, or name a WAV, whose sizes come "
+      "first.");
+  return error;
+}
+
+// One file of the export: staged beside its name and opened before the song is rendered, so
+// that an output that cannot be written is reported before any work; renamed into place by
+// Commit. Messages name the file the user gave.
+class AudioOutput {
+ public:
+  AudioOutput(const std::filesystem::path& file, bool flac) : file_(file) {
+    Step(Writing(file), [&] {
+      staged_ = std::make_unique<StagedOutput>(file);
+      if (flac && !staged_->CanSeek()) throw CannotSeek(file);
+      sound_ = std::make_unique<SoundFile>(staged_->WritePath(), flac);
+    });
+  }
+  const std::filesystem::path& File() const { return file_; }
+  void Write(const Playing& playing, ProgressCount& progress, uint64_t plainWavBytes) {
+    Step(Writing(file_), [&] { sound_->Write(playing, progress, plainWavBytes); });
+  }
+  void Commit() {
+    Step(Writing(file_), [&] { staged_->Commit(); });
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::unique_ptr<StagedOutput> staged_;
+  std::unique_ptr<SoundFile> sound_;
+};
+
+Playing PlayingOf(const PulseTrack& track, const AudioRequest& request) {
+  const auto fade = static_cast<uint64_t>(std::llround(request.fadeSeconds * kSampleRate));
+  return {&track, request.loops, track.frames ? fade : 0};
+}
+
+AudioReport ReportOf(const std::filesystem::path& file, const Playing& playing) {
+  AudioReport report{file, playing.Frames(), playing.track->frames, {}};
+  report.rowStarts.reserve(playing.track->rows.size());
+  for (const TrackRow& row : playing.track->rows) report.rowStarts.push_back(row.sample);
+  return report;
 }
 
 }  // namespace
@@ -137,10 +107,40 @@ bool IsFlacName(const std::filesystem::path& file) {
   return ending == ".flac";
 }
 
+void RefuseAudioOutput(const std::filesystem::path& file, bool flac) {
+  if (!flac) return;
+  Step(Writing(file), [&] {
+    if (!StagedOutput(file).CanSeek()) throw CannotSeek(file);
+  });
+}
+
 AudioReport ExportAudio(TrackerState& state, const AudioRequest& request,
                         const std::filesystem::path& file) {
   RefuseBadRequest(state, request);
-  return WriteAudio(state, request, kAllChannels, file, IsFlacName(file));
+  AudioOutput output(file, IsFlacName(file));
+  const PulseTrack song = Step(Writing(file), [&] { return SongTrack(state, request.range); });
+  const Playing playing = PlayingOf(song, request);
+  ProgressCount progress{&request.progress, 0, playing.Frames()};
+  output.Write(playing, progress, request.plainWavBytes);
+  output.Commit();
+  return ReportOf(file, playing);
+}
+
+AudioReport StreamAudio(TrackerState& state, const AudioRequest& request, const ByteSink& sink) {
+  RefuseBadRequest(state, request);
+  const PulseTrack song = SongTrack(state, request.range);
+  const Playing playing = PlayingOf(song, request);
+  ProgressCount progress{&request.progress, 0, playing.Frames()};
+  WriteWav(playing, sink, progress, request.plainWavBytes);
+  return ReportOf({}, playing);
+}
+
+std::vector<std::filesystem::path> StemFiles(const std::filesystem::path& folder,
+                                             const std::string& name, bool flac) {
+  std::vector<std::filesystem::path> files;
+  for (int channel = 0; channel < kChannelCount; ++channel)
+    files.push_back(folder / StemFileName(name, channel, flac));
+  return files;
 }
 
 std::string StemFileName(const std::string& name, int channel, bool flac) {
@@ -151,11 +151,22 @@ std::vector<AudioReport> ExportStems(TrackerState& state, const AudioRequest& re
                                      const std::filesystem::path& folder, const std::string& name,
                                      bool flac) {
   RefuseBadRequest(state, request);
+  std::vector<std::unique_ptr<AudioOutput>> outputs;
+  for (const std::filesystem::path& file : StemFiles(folder, name, flac))
+    outputs.push_back(std::make_unique<AudioOutput>(file, flac));
+  const ChannelSet before = state.channels;
+  const PulseTrack song = Step("Writing the stems in " + FolderText(folder) + ".",
+                               [&] { return SongTrack(state, request.range); });
+  ProgressCount progress{&request.progress, 0, kChannelCount * PlayingOf(song, request).Frames()};
   std::vector<AudioReport> reports;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    reports.push_back(WriteAudio(state, request, static_cast<ChannelMask>(1u << channel),
-                                 folder / StemFileName(name, channel, flac), flac));
+    const PulseTrack stem = StemTrack(state, before, song, channel, request.range.timing);
+    const Playing playing = PlayingOf(stem, request);
+    AudioOutput& output = *outputs[static_cast<size_t>(channel)];
+    output.Write(playing, progress, request.plainWavBytes);
+    reports.push_back(ReportOf(output.File(), playing));
   }
+  for (const auto& output : outputs) output->Commit();
   return reports;
 }
 

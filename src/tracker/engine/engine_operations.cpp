@@ -229,6 +229,28 @@ RenderReport Render(TrackerState& state, const RenderRequest& request) {
   return report;
 }
 
+RenderReport RenderBits(TrackerState& state, const RenderRequest& request, PackedBits& bits) {
+  RenderReport report;
+  const std::optional<Playlist> list = PlaylistOf(state, request);
+  if (!list) return report;
+  std::vector<RowMark> marks;
+  marks.reserve(list->patterns.size() * kRowsPerPattern);
+  RenderTally tally{0, 0, &marks};
+  try {
+    BitCollector collector;
+    RenderPatterns(state, collector, list->patterns, &tally, request.timing,
+                   request.previewAudible);
+    bits = collector.Take();
+  } catch (Error& error) {
+    error.AddContext(RenderPlace(*list, marks));
+    throw;
+  }
+  FillReport(report, *list, marks, tally, request.timing);
+  const uint64_t samples = PreviewSampleOfBit(request.timing, tally.bits, tally.oneBits);
+  report.previewSeconds = static_cast<double>(samples) / kSampleRate;
+  return report;
+}
+
 RenderReport PlayPattern(TrackerState& state, int pattern, const std::filesystem::path& preview,
                          ChannelMask audible, const TimingProfile& timing) {
   return Render(

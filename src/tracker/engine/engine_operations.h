@@ -15,6 +15,7 @@
 #include "pulse/timing_profile.h"
 #include "tracker/engine/channel_mixer.h"
 #include "tracker/engine/renderer.h"
+#include "tracker/sinks/packed_bits.h"
 #include "tracker/sinks/tape_binary_writer.h"
 #include "tracker/song/sample_bank.h"
 #include "tracker/song/song_data.h"
@@ -112,6 +113,11 @@ struct RenderReport {
 // On an error the run stops where it stands; what was emitted stays in the file, Close does
 // not run and no report comes back.
 RenderReport Render(TrackerState& state, const RenderRequest& request);
+
+// Renders what the request names into memory, its files left alone: the bits its preview hears
+// (the audible channels), and the report's counts and rows, each row's preview sample included.
+// An error names the place in the song, as Render's do.
+RenderReport RenderBits(TrackerState& state, const RenderRequest& request, PackedBits& bits);
 
 RenderReport PlayPattern(TrackerState& state, int pattern,
                          const std::filesystem::path& preview = kPreviewFileName,
