@@ -242,7 +242,7 @@ RenderReport RenderBits(TrackerState& state, const RenderRequest& request, Packe
                    request.previewAudible);
     bits = collector.Take();
   } catch (Error& error) {
-    error.AddContext(RenderPlace(*list, marks));
+    error.AddContext(RenderPlace(*list, marks, request.firstEntryNumber));
     throw;
   }
   FillReport(report, *list, marks, tally, request.timing);
