@@ -76,6 +76,7 @@ TrackerWindow::TrackerWindow(ui::PreviewPlayer& player, ModuleFileNames* names,
   CreateRecentControls();
   WatchKeys();
   UpdateTitle();
+  document_.AddObserver(this);
   // The sample editor comes after the main window, hidden, and serves every edit.
   sampleEditor_ = new SampleEditorDialog(this);
   // One sound at a time: the editor's "play" stops the transport's.
@@ -91,6 +92,7 @@ TrackerWindow::~TrackerWindow() {
   Strip(1)->removeEventFilter(this);
   orderListBox->removeEventFilter(this);
   document_.SetOrderListListener(nullptr);
+  document_.RemoveObserver(this);
 }
 
 void TrackerWindow::CreateControls() {
@@ -218,16 +220,59 @@ void TrackerWindow::CreateControls() {
 
 void TrackerWindow::Handle(const std::function<void()>& action) {
   ui::RunHandler([&] {
+    ++handlers_;
     try {
       action();
     } catch (...) {
-      UpdateTitle();
-      PublishLive();
+      --handlers_;
+      ShowChanges();
       throw;
     }
-    UpdateTitle();
-    PublishLive();
+    --handlers_;
+    ShowChanges();
   });
+}
+
+void TrackerWindow::DocumentChanged(const DocumentChange& change) {
+  using What = DocumentChange::What;
+  switch (change.what) {
+    case What::kTitle:
+      stale_.title = true;
+      break;
+    case What::kCells:
+      stale_.pattern = stale_.pattern || change.area.pattern == editing_.currentPattern;
+      break;
+    case What::kTempo:
+      stale_.tempo = true;
+      break;
+    case What::kSample:
+    case What::kBank:
+      stale_.notes = true;
+      break;
+    case What::kSong:
+      stale_.tempo = stale_.pattern = true;
+      break;
+    case What::kOrderList:  // its model follows the list by itself
+      break;
+  }
+  if (change.what != What::kTitle) PublishLive();
+  if (handlers_ > 0 || std::exchange(showQueued_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    showQueued_ = false;
+    Handle([] {});
+  });
+}
+
+void TrackerWindow::ShowChanges() {
+  const Stale stale = std::exchange(stale_, {});
+  if (stale.title) UpdateTitle();
+  if (stale.tempo) tempoBar->setValue(document_.Song().tempo);
+  // Before activation the view is not drawn yet, and may never be.
+  if (patternSelector->count() == 0) return;
+  if (stale.pattern)
+    DrawPattern(editing_.currentPattern);
+  else if (stale.notes)
+    RedrawNotes();
 }
 
 void TrackerWindow::ConnectHandlers() {
@@ -385,7 +430,6 @@ void TrackerWindow::FormActivate() {
   DrawWindow();
   Strip(1)->setFocus(Qt::OtherFocusReason);
   document_.NeedBank();
-  RedrawNotes();
 }
 
 // Another window or program may store samples into the same bank file.
@@ -396,10 +440,7 @@ void TrackerWindow::WatchBank() {
         Handle([this] {
           // Nothing the musician did: told on the status line, not in a box.
           try {
-            if (document_.ReloadBank()) {
-              MarkCurrentSample();
-              RedrawNotes();
-            }
+            document_.ReloadBank();
           } catch (const Error& error) {
             Notify(QStringLiteral("The sample bank changed on disk and cannot be read (%1); "
                                   "the window keeps the bank it has.")
@@ -419,6 +460,7 @@ void TrackerWindow::DrawWindow() {
 }
 
 void TrackerWindow::DrawPattern(int pattern) {
+  stale_.pattern = stale_.notes = false;
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     ui::RetainedImage* strip = Strip(channel);
     // Scheduled first: a strip that stops on a bad cell still shows what was drawn.
@@ -437,14 +479,12 @@ void TrackerWindow::DrawPattern(int pattern) {
   DecorateStrips();
 }
 
+// The document's reports show what the step changed; the cursor moves to its place.
 void TrackerWindow::ShowStep(std::optional<EditPlace> place) {
-  tempoBar->setValue(document_.Song().tempo);
-  if (place) {
-    editing_.cursor = place->cursor;
-    patternScroll_->ShowRow(place->cursor.row);
-  }
-  if (place && place->pattern != editing_.currentPattern &&
-      place->pattern < patternSelector->count()) {
+  if (!place) return;
+  editing_.cursor = place->cursor;
+  patternScroll_->ShowRow(place->cursor.row);
+  if (place->pattern != editing_.currentPattern && place->pattern < patternSelector->count()) {
     patternSelector->setCurrentIndex(place->pattern);
     OnPatternChosen();
   } else {
@@ -476,6 +516,8 @@ void TrackerWindow::OnStripPressed(int channel, Qt::MouseButton button, QPoint a
                        std::nullopt};
   }
   OnStripMoved(channel, at);
+  // The cursor is on the cell pressed, whether or not the press changed it.
+  DrawPattern(editing_.currentPattern);
 }
 
 // However fast the pointer moved, the stroke paints every cell from where it was last seen.
@@ -492,7 +534,6 @@ void TrackerWindow::OnStripMoved(int channel, QPoint at) {
   editing_.stroke->lastRow = row;
   // A stroke past the edge of the rows shown scrolls on.
   patternScroll_->ShowRow(row);
-  DrawPattern(pattern);
 }
 
 void TrackerWindow::OnStripReleased() {
@@ -532,7 +573,6 @@ void TrackerWindow::EnablePaste() {
 void TrackerWindow::OnPasteChannelClicked(int channel) {
   if (!editing_.clipboardFilled) return;
   document_.PasteChannel(editing_.clipboard, channel - 1, CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::OnCopyPatternClicked() {
@@ -543,12 +583,10 @@ void TrackerWindow::OnCopyPatternClicked() {
 void TrackerWindow::OnPastePatternClicked() {
   if (!editing_.clipboardFilled) return;
   document_.PastePattern(editing_.clipboard, CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::OnClearPatternClicked() {
   document_.ClearPattern(CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 // Only the left button chooses the painting sample: editing one leaves the choice alone.
@@ -590,7 +628,6 @@ void TrackerWindow::EditSample(int sample) {
   document_.NeedBank();
   if (std::optional<SmpRec> edited = sampleEditor_->AskSample(document_.Bank(), sample)) {
     document_.StoreSample(sample, std::move(*edited));
-    RedrawNotes();
   }
 }
 
@@ -744,12 +781,10 @@ std::shared_ptr<const LiveState> TrackerWindow::LiveNow() const {
   return now;
 }
 
-// After every action: the sound's thread renders its next row from the newest copy. Actions
-// that change nothing it hears publish nothing.
+// After every change of what the sound reads: its thread renders its next block from the
+// newest copy.
 void TrackerWindow::PublishLive() {
-  if (!live_) return;
-  std::shared_ptr<const LiveState> now = LiveNow();
-  if (!SameSound(*now, *live_->Published())) live_->Publish(std::move(now));
+  if (live_) live_->Publish(LiveNow());
 }
 
 // The sample joins the live sound as a fifth voice, from its first character, until EndJam.
@@ -925,7 +960,6 @@ void TrackerWindow::ShowNewSong() {
   editing_.tempoDrag.reset();
   editing_.selectionAnchor.reset();
   orderListBox->SetItemIndex(-1);
-  tempoBar->setValue(document_.Song().tempo);
   patternSelector->setCurrentIndex(0);
   OnPatternChosen();
 }

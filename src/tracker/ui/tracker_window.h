@@ -52,7 +52,7 @@ class SampleEditorDialog;
 inline constexpr int kFormWidth = 666;
 inline constexpr int kFormHeight = 462;
 
-class TrackerWindow : public QWidget {
+class TrackerWindow : public QWidget, private DocumentObserver {
   Q_OBJECT
 
  public:
@@ -170,8 +170,14 @@ class TrackerWindow : public QWidget {
   void CreateControls();
   void ConnectHandlers();
   void CreateShortcuts();
-  // Runs a user action as one event handler, and then shows the document's title.
+  // Runs a user action as one event handler, and then shows what it changed in the document.
   void Handle(const std::function<void()>& action);
+  // Each change of the document: the sound takes it at once, the view marks what it must show
+  // again, which ShowChanges draws at the end of the handler (a change made outside a handler
+  // is shown from the event loop), so that a cell the view cannot draw stops the handler, not
+  // the document's edit.
+  void DocumentChanged(const DocumentChange& change) override;
+  void ShowChanges();
 
   void FormActivate();
   void DrawWindow();
@@ -231,6 +237,7 @@ class TrackerWindow : public QWidget {
   // Plays the operation whose preview report names live, rendered as the song is edited.
   void StartLive(const RenderReport& report, LiveRenderer renderer);
   std::shared_ptr<const LiveState> LiveNow() const;
+  // Hands the sound a copy of what it reads, when something it reads changed.
   void PublishLive();
   void StartJam(const SmpRec& sample);
   void EndJam();
@@ -419,6 +426,16 @@ class TrackerWindow : public QWidget {
   PatternScroll* patternScroll_ = nullptr;
   // The entries of the preview playing are those of the order list as it was rendered.
   bool orderChangedSincePlay_ = false;
+  // What changes of the document left to show; DrawPattern shows the pattern and its notes.
+  struct Stale {
+    bool title = false;
+    bool tempo = false;
+    bool pattern = false;
+    bool notes = false;
+  };
+  Stale stale_;
+  int handlers_ = 0;  // handlers running, one inside another
+  bool showQueued_ = false;
 };
 
 }  // namespace tonvar::tracker

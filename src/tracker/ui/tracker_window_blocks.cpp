@@ -89,7 +89,6 @@ void TrackerWindow::CopyBlockByKey() {
 
 void TrackerWindow::CutBlockByKey() {
   document_.CutBlock(editing_.BlockOrCursor(), editing_.blockClip, CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 // Pasted with its first cell at the cursor; what would lie past the last row or channel is
@@ -100,18 +99,15 @@ void TrackerWindow::PasteBlockByKey() {
     return;
   }
   document_.PasteBlock(editing_.blockClip, {editing_.currentPattern, editing_.cursor});
-  DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::ClearBlockByKey() {
   document_.ClearBlock(editing_.BlockOrCursor(), CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 void TrackerWindow::TransposeByKey(int steps) {
   document_.NeedBank();
   document_.TransposeBlock(editing_.BlockOrCursor(), steps, timing_, CurrentPlace());
-  DrawPattern(editing_.currentPattern);
 }
 
 // A Shift+press starts a selection at the cell pressed; a move carries its other corner, on

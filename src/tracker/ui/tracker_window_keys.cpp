@@ -175,10 +175,7 @@ bool TrackerWindow::WriteCursorCell(int value, std::optional<CursorMove> then, T
   const EditPlace place = CurrentPlace();
   const EditPlace next{place.pattern, then ? MoveCellCursor(place.cursor, *then) : place.cursor};
   const bool changed = document_.WriteCell(place, value, next, typing);
-  if (then)
-    PlaceCursor(next.cursor);
-  else
-    DrawPattern(place.pattern);
+  if (then) PlaceCursor(next.cursor);
   return changed;
 }
 

@@ -104,6 +104,7 @@ void TrackerWindow::OnChannelLabelPressed(int channel, Qt::MouseButton button) {
     mutes_.ToggleMute(channel);
   else
     mutes_.ToggleSolo(channel);
+  PublishLive();
   ShowChannelStates();
   // Before activation the view is not drawn yet, and may never be.
   if (patternSelector->count() > 0) DrawPattern(editing_.currentPattern);

@@ -200,6 +200,26 @@ class TrackerLiveTest : public QObject {
 
   // Following, the view shows the pattern heard and the list selects its entry; Ctrl+F, or a
   // move of the cell cursor, leaves the view where it is.
+  // An edit that reaches the document in any way, not only through the window's controls, is
+  // heard at once and shown; while nothing changes, the sound is handed no new copy.
+  void anEditOfTheDocumentIsHeardAndShown() {
+    TempDir dir;
+    Tracker t;
+    QVERIFY(t.WaitUntilReady());
+    QTest::mouseClick(t.form.playSongButton, Qt::LeftButton);
+    auto* feed = dynamic_cast<LiveFeed*>(t.player.live);
+    QVERIFY(feed);
+    const std::shared_ptr<const LiveState> idle = feed->Published();
+    QTest::qWait(200);
+    QCOMPARE(feed->Published(), idle);
+    const QImage shown = t.form.Strip(2)->Image();
+    const EditPlace place{0, {1, 0}};
+    QVERIFY(t.form.Document().WriteCell(place, 1, place));
+    QCOMPARE(feed->Published()->song.patterns.Cell(0, 1, 0), 1);
+    QTRY_VERIFY(t.form.Strip(2)->Image() != shown);
+    QTRY_VERIFY(t.form.windowTitle().endsWith(" *"));
+  }
+
   void theViewFollowsTheSong() {
     TempDir dir;
     Tracker t;
