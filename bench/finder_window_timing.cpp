@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "notefinder/analysis/analysis_generator.h"
 #include "notefinder/ui/finder_window.h"
 #include "support/temp_dir.h"

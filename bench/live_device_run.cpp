@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ui/looped_wav_player.h"
+#include "desktop/ui/looped_wav_player.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/live/live_feed.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/playback_cursor.h"
 #include "tracker/ui/tracker_window.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/tracker_window.h"
 
 #include <QComboBox>

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "notefinder/ui/finder_window.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/tracker_window.h"

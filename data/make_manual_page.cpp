@@ -13,7 +13,7 @@
 #include "common/file_access.h"
 #include "common/manual_page.h"
 #ifdef TONVAR_WINDOW_PAGES
-#include "common/ui/window_programs.h"
+#include "desktop/window_programs.h"
 #endif
 
 namespace {

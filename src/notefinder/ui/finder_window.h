@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/retained_image.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/retained_image.h"
 #include "notefinder/analysis/analysis_database.h"
 #include "notefinder/analysis/note_search.h"
 #include "notefinder/ui/finder_list_box.h"

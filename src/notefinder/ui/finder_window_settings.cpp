@@ -3,7 +3,7 @@
 
 #include <QSettings>
 
-#include "common/ui/user_settings.h"
+#include "desktop/ui/user_settings.h"
 
 namespace tonvar::notefinder {
 

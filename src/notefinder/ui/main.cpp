@@ -4,10 +4,10 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/tonvar_application.h"
-#include "common/ui/user_settings.h"
-#include "common/ui/window_start.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/tonvar_application.h"
+#include "desktop/ui/user_settings.h"
+#include "desktop/ui/window_start.h"
 #include "notefinder/ui/finder_window.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QToolTip>
 #include <QWidget>
 
-#include "common/ui/retained_image.h"
+#include "desktop/ui/retained_image.h"
 #include "tracker/ui/pattern_view.h"
 
 namespace tonvar::tracker {

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/errors.h"
-#include "common/ui/form_controls.h"
+#include "desktop/ui/form_controls.h"
 #include "tracker/audio/audio_export.h"
 #include "tracker/engine/song_length.h"
 

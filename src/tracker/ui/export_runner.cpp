@@ -16,7 +16,8 @@
 
 #include "common/errors.h"
 #include "common/file_access.h"
-#include "common/ui/form_controls.h"
+#include "desktop/ui/form_controls.h"
+#include "desktop/ui/local_path.h"
 #include "tracker/audio/audio_export.h"
 
 namespace tonvar::tracker {
@@ -28,9 +29,7 @@ constexpr int kShowAfterMs = 300;
 constexpr int kPollMs = 50;
 constexpr int kBarSteps = 1000;
 
-std::filesystem::path LocalPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
+using ui::LocalPath;
 
 QString Where(const std::filesystem::path& file) {
   return QString::fromStdString(FileAndFolder(file));

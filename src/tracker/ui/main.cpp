@@ -2,10 +2,10 @@
 // The tracker program: the main window over the song, looped previews through the sound server.
 #include <QIcon>
 
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/tonvar_application.h"
-#include "common/ui/user_settings.h"
-#include "common/ui/window_start.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/tonvar_application.h"
+#include "desktop/ui/user_settings.h"
+#include "desktop/ui/window_start.h"
 #include "tracker/ui/tracker_window.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <array>
 
-#include "common/ui/retained_image.h"
+#include "desktop/ui/retained_image.h"
 #include "tracker/song/song_data.h"
 
 class QScrollBar;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/ui/preview_player.h"
+#include "desktop/ui/preview_player.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/live/live_feed.h"
 

@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/ui/form_controls.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/form_controls.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/edit/sample_edits.h"
 
 namespace tonvar::tracker {

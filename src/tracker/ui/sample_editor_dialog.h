@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui/preview_player.h"
+#include "desktop/ui/preview_player.h"
 #include "tracker/live/live_feed.h"
 
 #include "pulse/timing_profile.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "common/errors.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/edit/sample_edits.h"
 #include "tracker/ui/sample_editor_dialog.h"
 #include "tracker/ui/sample_texts.h"

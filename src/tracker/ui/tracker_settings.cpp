@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui/user_settings.h"
+#include "desktop/ui/user_settings.h"
 #include "tracker/document/setting_values.h"
 #include "tracker/notes/bank_notes.h"
 

@@ -15,9 +15,10 @@
 #include <utility>
 
 #include "common/file_access.h"
-#include "common/ui/file_watch.h"
-#include "common/ui/form_controls.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/file_watch.h"
+#include "desktop/ui/form_controls.h"
+#include "desktop/ui/local_path.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/playback_cursor.h"
@@ -34,9 +35,7 @@ const QString kStopPatternCaption = QStringLiteral("Stop playing");
 const QString kPlaySongCaption = QStringLiteral("play");
 const QString kStopSongCaption = QStringLiteral("stop");
 
-std::filesystem::path LocalPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
+using ui::LocalPath;
 
 // A module file dropped on the window.
 std::optional<QString> DroppedModule(const QMimeData* data) {

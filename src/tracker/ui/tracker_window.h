@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/retained_image.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/retained_image.h"
 #include "pulse/timing_profile.h"
 #include "tracker/document/tracker_document.h"
 #include "tracker/live/live_feed.h"

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/tracker_window.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/tonvar_application.h"
 #include "pulse/loop_pitch.h"
 #include "tracker/notes/piano_keys.h"
 #include "tracker/ui/tracker_settings.h"

@@ -10,8 +10,8 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "common/ui/form_controls.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/form_controls.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/cell_tips.h"
 #include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/pattern_view.h"

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/pattern_scroll.h"
 #include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"

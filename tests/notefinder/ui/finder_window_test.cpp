@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/text_convert.h"
-#include "common/ui/preview_player.h"
-#include "common/ui/tonvar_application.h"
-#include "common/ui/user_settings.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/tonvar_application.h"
+#include "desktop/ui/user_settings.h"
 #include "notefinder/analysis/analysis_generator.h"
 #include "notefinder/analysis/memo_lines.h"
 #include "notefinder/analysis/note_search.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/ui/user_settings.h"
+#include "desktop/ui/user_settings.h"
 #include "support/scoped_env.h"
 #include "support/special_files.h"
 #include "tracker/ui/tracker_settings.h"

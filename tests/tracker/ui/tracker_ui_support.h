@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "pulse/preview_wav.h"
 #include "support/temp_dir.h"
 #include "tracker/ui/export_runner.h"

@@ -2,7 +2,7 @@
 // The window programs' tables reach their help and their manual pages.
 #include <gtest/gtest.h>
 
-#include "common/ui/window_programs.h"
+#include "desktop/window_programs.h"
 #include "support/manual_text.h"
 
 namespace tonvar::ui {

@@ -21,7 +21,7 @@ function(tonvar_qtest name)
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN screen_2560x1440.json)
   endif()
-  set(screen "${PROJECT_SOURCE_DIR}/tests/common/ui/${ARG_SCREEN}")
+  set(screen "${PROJECT_SOURCE_DIR}/tests/desktop/ui/${ARG_SCREEN}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen}"
                                           TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)

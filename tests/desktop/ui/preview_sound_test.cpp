@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/tonvar_application.h"
 #include "pulse/looped_pcm.h"
 #include "support/temp_dir.h"
 #include "support/wav_bytes.h"

@@ -11,9 +11,9 @@
 
 #include "common/errors.h"
 #include "common/text_convert.h"
-#include "common/ui/looped_wav_player.h"
-#include "common/ui/retained_image.h"
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/looped_wav_player.h"
+#include "desktop/ui/retained_image.h"
+#include "desktop/ui/tonvar_application.h"
 #include "support/temp_dir.h"
 #include "support/wav_bytes.h"
 
@@ -52,7 +52,7 @@ class UnguardedObject : public QObject {
 
 }  // namespace
 
-class CommonUiTest : public QObject {
+class DesktopUiTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -193,8 +193,8 @@ class CommonUiTest : public QObject {
 
 int main(int argc, char** argv) {
   tonvar::ui::TonvarApplication app(argc, argv, QStringLiteral("Tonvar Test"));
-  tonvar::ui::CommonUiTest test;
+  tonvar::ui::DesktopUiTest test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "common_ui_test.moc"
+#include "desktop_ui_test.moc"

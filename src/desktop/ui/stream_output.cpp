@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/stream_output.h"
+#include "desktop/ui/stream_output.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui/window_programs.h"
+#include "desktop/window_programs.h"
 
 namespace tonvar::ui {
 

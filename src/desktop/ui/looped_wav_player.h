@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/ui/preview_player.h"
-#include "common/ui/stream_output.h"
+#include "desktop/ui/preview_player.h"
+#include "desktop/ui/stream_output.h"
 
 class QAudioSink;
 

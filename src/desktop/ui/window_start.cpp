@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/window_start.h"
+#include "desktop/ui/window_start.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +8,8 @@
 
 #include "common/command_line.h"
 #include "common/errors.h"
-#include "common/ui/tonvar_application.h"
 #include "common/working_folder.h"
+#include "desktop/ui/tonvar_application.h"
 
 namespace tonvar::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/retained_image.h"
+#include "desktop/ui/retained_image.h"
 
 #include <QMouseEvent>
 #include <QPainter>

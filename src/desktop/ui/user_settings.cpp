@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/user_settings.h"
+#include "desktop/ui/user_settings.h"
 
-#include <QFile>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
 
 #include "common/errors.h"
+#include "desktop/ui/local_path.h"
 
 namespace tonvar::ui {
 
@@ -22,7 +22,7 @@ QString SettingsPath(const QString& program) {
 // open fails at once.
 bool RegularOrAbsent(const QString& path) {
   std::error_code error;
-  const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), error).type();
+  const auto type = std::filesystem::status(LocalPath(path), error).type();
   return type == std::filesystem::file_type::regular ||
          type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none;
 }
@@ -40,7 +40,7 @@ UserSettings OpenUserSettings(const QString& program) {
   return {nullptr,
           QStringLiteral("Settings are neither read nor kept: the settings file %1 is not a "
                          "regular file.")
-              .arg(QString::fromStdString(FileAndFolder(QFile::encodeName(path).toStdString())))};
+              .arg(QString::fromStdString(FileAndFolder(LocalPath(path))))};
 }
 
 }  // namespace tonvar::ui

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/looped_wav_player.h"
+#include "desktop/ui/looped_wav_player.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/file_watch.h"
+#include "desktop/ui/file_watch.h"
 
 #include <QFileInfo>
 

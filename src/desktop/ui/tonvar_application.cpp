@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/tonvar_application.h"
+#include "desktop/ui/tonvar_application.h"
 
 #include <QMessageBox>
 #include <new>
