@@ -26,6 +26,7 @@
 #include "tracker/ui/export_dialog.h"
 #include "tracker/ui/export_runner.h"
 #include "tracker/ui/file_questions.h"
+#include "tracker/ui/note_entry.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/window_controls.h"
 
@@ -138,12 +139,6 @@ class TrackerWindow : public QWidget {
   // as that the settings file is left alone.
   void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
-  // What Alt+T asks: the question's text and the offset shown, answered with the text typed or
-  // nothing for Cancel. A small dialog unless tests put their own answer in its place.
-  using TuningQuestion =
-      std::function<std::optional<QString>(const QString& question, const QString& current)>;
-  void SetTuningQuestion(TuningQuestion question) { tuningQuestion_ = std::move(question); }
-
   // The modules last loaded or saved, most recent first, each once, eight at most. Right click
   // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
   // entry loads its module as "Load mod" does.
@@ -153,10 +148,8 @@ class TrackerWindow : public QWidget {
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
 
-  // The offset in cents from standard pitch that the piano keys, the tool tips' note names
-  // and the MIDI import play the bank in; F3's state and what the status line says of it.
-  int TuningCents() const { return tuningCents_; }
-  QString PianoStateText() const;
+  // The note keys: the piano layout, the octave, the edit step and the bank's tuning.
+  NoteEntry& Notes() { return *notes_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -328,25 +321,9 @@ class TrackerWindow : public QWidget {
   void SelectFromStrip(int channel, QPoint at, bool start);
   void DrawSelection();
 
-  // tracker_window_piano.cpp: notes from the keyboard, the octave, the edit step and the
-  // bank's tuning.
+  // tracker_window_piano.cpp: the note keys' wiring.
   void CreatePianoControls();
-  std::function<void()> NoteEntryKey(const QKeyEvent& key);
-  // Writes the sample that plays key at the cursor and moves on by the edit step; code is the
-  // key held, whose release ends the jam over a playing song.
-  void EnterNote(int key, int code);
-  bool NoteKeyReleased(const QKeyEvent& key);
-  void SetNoteEntry(bool on);
-  void StepOctave(int steps);
-  void StepEditStep(int steps);
-  void FitBankTuning();
-  // Alt+T: asks for an offset in cents, -100..+100.
-  void AskTuning();
-  void SetTuning(int cents);
-  // A note key pressed while nothing plays sounds its sample, as a press on the palette does,
-  // until the key's release.
-  void AuditionNote(int sample, int code);
-  void ShowPianoState();
+  void SoundNote(int sample, int code);
 
   // tracker_window_recent.cpp: the modules last loaded or saved.
   void CreateRecentControls();
@@ -373,9 +350,7 @@ class TrackerWindow : public QWidget {
   std::optional<SmpRec> jam_;
   uint64_t jamPress_ = 0;
   bool jamming_ = false;  // a palette press or a note key over the live sound, until its release
-  std::optional<int> heldNoteKey_;  // the note key whose release ends the jam
-  int tuningCents_ = 0;
-  TuningQuestion tuningQuestion_;
+  std::unique_ptr<NoteEntry> notes_;
   OrderListModel* orderList_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;

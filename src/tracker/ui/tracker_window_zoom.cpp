@@ -68,7 +68,7 @@ void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
   const TrackerSettings kept = TrackerSettings::Read(*settings_, document_.BankFile());
-  tuningCents_ = kept.tuningCents;
+  notes_->KeepTuningIn(settings_, kept.tuningCents);
   recentModules_ = kept.recentModules;
   if (kept.cellText == CellText::kNumbers) cellText_ = CellText::kNumbers;
   SetZoom(kept.zoom);
@@ -148,9 +148,10 @@ void TrackerWindow::SetCellText(CellText text) {
 const SampleNoteTexts& TrackerWindow::NoteTexts() {
   const SampleBank& bank = document_.Bank();
   if (!noteTexts_ || noteTexts_->bank.samples != bank.samples || !(noteTexts_->timing == timing_) ||
-      noteTexts_->tuningCents != tuningCents_)
-    noteTexts_ = NoteTextCache{bank, timing_, tuningCents_,
-                               NoteTextsOfSamples(PitchedSamples(bank, timing_), tuningCents_)};
+      noteTexts_->tuningCents != notes_->TuningCents())
+    noteTexts_ =
+        NoteTextCache{bank, timing_, notes_->TuningCents(),
+                      NoteTextsOfSamples(PitchedSamples(bank, timing_), notes_->TuningCents())};
   return noteTexts_->texts;
 }
 

@@ -44,7 +44,7 @@ struct Tracker {
   explicit Tracker(QSettings* settings = nullptr) {
     WriteBytes("samples", NoteBank());
     if (settings) form.RememberIn(settings);
-    form.SetTuningQuestion([this](const QString& question, const QString&) {
+    form.Notes().SetTuningQuestion([this](const QString& question, const QString&) {
       asked = question;
       return std::exchange(tuningAnswer, std::nullopt);
     });
@@ -250,7 +250,7 @@ class TrackerEditorTest : public QObject {
     QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 0);
 
     QVERIFY(t->TypeTuning("-30").contains("Tuning offset in cents (-100 to +100)"));
-    QCOMPARE(t->form.TuningCents(), -30);
+    QCOMPARE(t->form.Notes().TuningCents(), -30);
     QVERIFY(t->form.statusLine->text().contains("tuning -30 cents"));
     QTest::keyClick(t->form.Strip(1), Qt::Key_X);
     QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 5);
@@ -265,14 +265,14 @@ class TrackerEditorTest : public QObject {
                QStringList("Tuning offset in cents must be a whole number from -100 to +100, "
                            "not '" +
                            refused + "'"));
-      QCOMPARE(t->form.TuningCents(), -30);
+      QCOMPARE(t->form.Notes().TuningCents(), -30);
     }
     QVERIFY(!t->TypeTuning(std::nullopt).isEmpty());
-    QCOMPARE(t->form.TuningCents(), -30);
+    QCOMPARE(t->form.Notes().TuningCents(), -30);
 
     t.reset();
     Tracker again(&settings);
-    QCOMPARE(again.form.TuningCents(), -30);
+    QCOMPARE(again.form.Notes().TuningCents(), -30);
     QVERIFY(again.WaitUntilReady());
     QTest::keyClick(&again.form, Qt::Key_F3);
     QTest::keyClick(again.form.Strip(1), Qt::Key_X);
