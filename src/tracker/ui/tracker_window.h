@@ -35,7 +35,6 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QFileDialog;
-class QMenu;
 class QPushButton;
 class QSettings;
 class QSlider;
@@ -46,6 +45,7 @@ namespace tonvar::tracker {
 class CellTips;
 class PatternScroll;
 class PlaybackCursor;
+class RecentModulesMenu;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
 
@@ -139,11 +139,8 @@ class TrackerWindow : public QWidget {
   // as that the settings file is left alone.
   void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
-  // The modules last loaded or saved, most recent first, each once, eight at most. Right click
-  // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
-  // entry loads its module as "Load mod" does.
-  const std::vector<std::filesystem::path>& RecentModules() const { return recentModules_; }
-  QMenu* recentMenu = nullptr;
+  // The modules last loaded or saved, and the menu of "Load mod" that shows them.
+  RecentModulesMenu& Recent() { return *recent_; }
 
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
@@ -325,13 +322,8 @@ class TrackerWindow : public QWidget {
   void CreatePianoControls();
   void SoundNote(int sample, int code);
 
-  // tracker_window_recent.cpp: the modules last loaded or saved.
+  // tracker_window_recent.cpp: the recent modules' wiring.
   void CreateRecentControls();
-  void RememberModule(const std::filesystem::path& file);
-  void StoreRecentModules();
-  // Shows recentMenu at a point of the screen.
-  void ShowRecentModules(QPoint at);
-  void OpenRecentModule(const std::filesystem::path& file);
 
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
@@ -388,7 +380,7 @@ class TrackerWindow : public QWidget {
     SampleNoteTexts texts;
   };
   std::optional<NoteTextCache> noteTexts_;
-  std::vector<std::filesystem::path> recentModules_;
+  RecentModulesMenu* recent_ = nullptr;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   PatternScroll* patternScroll_ = nullptr;

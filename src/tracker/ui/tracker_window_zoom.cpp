@@ -22,6 +22,7 @@
 
 #include "common/ui/tonvar_application.h"
 #include "tracker/ui/pattern_scroll.h"
+#include "tracker/ui/recent_modules_menu.h"
 #include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -69,7 +70,7 @@ void TrackerWindow::RememberIn(QSettings* settings) {
   if (!settings_) return;
   const TrackerSettings kept = TrackerSettings::Read(*settings_, document_.BankFile());
   notes_->KeepTuningIn(settings_, kept.tuningCents);
-  recentModules_ = kept.recentModules;
+  recent_->KeepIn(settings_, kept.recentModules);
   if (kept.cellText == CellText::kNumbers) cellText_ = CellText::kNumbers;
   SetZoom(kept.zoom);
   if (kept.cellText == CellText::kNotes) {
