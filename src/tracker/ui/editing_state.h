@@ -11,7 +11,6 @@
 #include "tracker/edit/block_edits.h"
 #include "tracker/edit/cell_cursor.h"
 #include "tracker/edit/pattern_edits.h"
-#include "tracker/notes/piano_keys.h"
 
 namespace tonvar::tracker {
 
@@ -58,12 +57,6 @@ struct EditingState {
     bool hasStep;
   };
   std::optional<TypedNumber> typed;
-
-  // Note entry (F3): the letter keys play notes, with the lower row at octave; after a note the
-  // cursor moves on by editStep rows, 0 keeping it in place.
-  bool noteEntry = false;
-  int octave = kDefaultPianoOctave;
-  int editStep = 1;
 
   // An order list drag: the row the entry was pressed at, and the row it is carried to.
   struct OrderDrag {

@@ -704,7 +704,7 @@ void TrackerWindow::StopPlayback() {
   transport_ = {};
   jamming_ = false;
   jam_.reset();
-  heldNoteKey_.reset();
+  notes_->ForgetHeldKey();
   ShowTransport();
   // Stopped before the feed goes: the player pulls from it until then. A sample auditioned
   // from the palette stops too.
@@ -848,7 +848,7 @@ void TrackerWindow::OnImportMidiClicked() {
   if (!name) return;
   ImportSettings settings;
   settings.timing = timing_;
-  settings.tuningCents = tuningCents_;
+  settings.tuningCents = notes_->TuningCents();
   StopPlayback();
   const ImportReport report = document_.ImportMidiFile(LocalPath(*name), settings);
   ShowNewSong();

@@ -26,6 +26,7 @@
 #include "tracker/ui/export_dialog.h"
 #include "tracker/ui/export_runner.h"
 #include "tracker/ui/file_questions.h"
+#include "tracker/ui/note_entry.h"
 #include "tracker/ui/pattern_view.h"
 #include "tracker/ui/window_controls.h"
 
@@ -34,7 +35,6 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QFileDialog;
-class QMenu;
 class QPushButton;
 class QSettings;
 class QSlider;
@@ -45,6 +45,7 @@ namespace tonvar::tracker {
 class CellTips;
 class PatternScroll;
 class PlaybackCursor;
+class RecentModulesMenu;
 class PlayingEntryDelegate;
 class SampleEditorDialog;
 
@@ -138,25 +139,14 @@ class TrackerWindow : public QWidget, private DocumentObserver {
   // as that the settings file is left alone.
   void TellAtStart(const QString& notice) { startNotice_ = notice; }
 
-  // What Alt+T asks: the question's text and the offset shown, answered with the text typed or
-  // nothing for Cancel. A small dialog unless tests put their own answer in its place.
-  using TuningQuestion =
-      std::function<std::optional<QString>(const QString& question, const QString& current)>;
-  void SetTuningQuestion(TuningQuestion question) { tuningQuestion_ = std::move(question); }
-
-  // The modules last loaded or saved, most recent first, each once, eight at most. Right click
-  // on "Load mod" or Ctrl+Shift+O shows them in recentMenu, dropping those that are gone; an
-  // entry loads its module as "Load mod" does.
-  const std::vector<std::filesystem::path>& RecentModules() const { return recentModules_; }
-  QMenu* recentMenu = nullptr;
+  // The modules last loaded or saved, and the menu of "Load mod" that shows them.
+  RecentModulesMenu& Recent() { return *recent_; }
 
   // The tool tip of a point of a strip or of the palette.
   QString TipAt(const QWidget* control, QPoint at) const;
 
-  // The offset in cents from standard pitch that the piano keys, the tool tips' note names
-  // and the MIDI import play the bank in; F3's state and what the status line says of it.
-  int TuningCents() const { return tuningCents_; }
-  QString PianoStateText() const;
+  // The note keys: the piano layout, the octave, the edit step and the bank's tuning.
+  NoteEntry& Notes() { return *notes_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -335,33 +325,12 @@ class TrackerWindow : public QWidget, private DocumentObserver {
   void SelectFromStrip(int channel, QPoint at, bool start);
   void DrawSelection();
 
-  // tracker_window_piano.cpp: notes from the keyboard, the octave, the edit step and the
-  // bank's tuning.
+  // tracker_window_piano.cpp: the note keys' wiring.
   void CreatePianoControls();
-  std::function<void()> NoteEntryKey(const QKeyEvent& key);
-  // Writes the sample that plays key at the cursor and moves on by the edit step; code is the
-  // key held, whose release ends the jam over a playing song.
-  void EnterNote(int key, int code);
-  bool NoteKeyReleased(const QKeyEvent& key);
-  void SetNoteEntry(bool on);
-  void StepOctave(int steps);
-  void StepEditStep(int steps);
-  void FitBankTuning();
-  // Alt+T: asks for an offset in cents, -100..+100.
-  void AskTuning();
-  void SetTuning(int cents);
-  // A note key pressed while nothing plays sounds its sample, as a press on the palette does,
-  // until the key's release.
-  void AuditionNote(int sample, int code);
-  void ShowPianoState();
+  void SoundNote(int sample, int code);
 
-  // tracker_window_recent.cpp: the modules last loaded or saved.
+  // tracker_window_recent.cpp: the recent modules' wiring.
   void CreateRecentControls();
-  void RememberModule(const std::filesystem::path& file);
-  void StoreRecentModules();
-  // Shows recentMenu at a point of the screen.
-  void ShowRecentModules(QPoint at);
-  void OpenRecentModule(const std::filesystem::path& file);
 
   // The two play toggles: at most one plays, and its caption reads "stop" exactly while it does.
   struct Transport {
@@ -380,9 +349,7 @@ class TrackerWindow : public QWidget, private DocumentObserver {
   std::optional<SmpRec> jam_;
   uint64_t jamPress_ = 0;
   bool jamming_ = false;  // a palette press or a note key over the live sound, until its release
-  std::optional<int> heldNoteKey_;  // the note key whose release ends the jam
-  int tuningCents_ = 0;
-  TuningQuestion tuningQuestion_;
+  std::unique_ptr<NoteEntry> notes_;
   OrderListModel* orderList_ = nullptr;
   std::array<ui::RetainedImage*, kChannelCount> strips_{};
   std::unique_ptr<ModuleFileNames> dialogNames_;
@@ -420,7 +387,7 @@ class TrackerWindow : public QWidget, private DocumentObserver {
     SampleNoteTexts texts;
   };
   std::optional<NoteTextCache> noteTexts_;
-  std::vector<std::filesystem::path> recentModules_;
+  RecentModulesMenu* recent_ = nullptr;
   // Where each control of the window sits at 100%; a zoom moves those below the strips down.
   std::vector<std::pair<QWidget*, QRect>> placesAtOne_;
   PatternScroll* patternScroll_ = nullptr;

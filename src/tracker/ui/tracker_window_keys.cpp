@@ -66,7 +66,7 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == Strip(1) && type == QEvent::KeyRelease)
-    return NoteKeyReleased(static_cast<const QKeyEvent&>(*event));
+    return notes_->KeyReleased(static_cast<const QKeyEvent&>(*event));
   if (type != QEvent::KeyPress || (watched != Strip(1) && watched != orderListBox))
     return QWidget::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
@@ -83,7 +83,7 @@ bool TrackerWindow::eventFilter(QObject* watched, QEvent* event) {
 std::function<void()> TrackerWindow::PatternViewKey(const QKeyEvent& key) {
   if (std::function<void()> action = BlockKey(key)) return action;
   if (!PlainKey(key)) return {};
-  if (std::function<void()> action = NoteEntryKey(key)) return action;
+  if (std::function<void()> action = notes_->KeyAction(key)) return action;
   const auto move = [this](CursorMove to) { return [this, to] { MoveCursor(to); }; };
   switch (key.key()) {
     case Qt::Key_Left:

@@ -177,14 +177,14 @@ void TrackerWindow::FrameRow(int row, bool on) {
 QString TrackerWindow::TipAt(const QWidget* control, QPoint at) const {
   if (control == palette)
     return SampleTip(document_.Bank(), std::clamp(CellAt(at.x()), 0, kSampleCount - 1), timing_,
-                     tuningCents_) +
+                     notes_->TuningCents()) +
            "\n" + kPaletteHint;
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     if (control != Strip(channel)) continue;
     const int row = CellAt(ClampStripX(at.x()));
     const int sample = document_.Song().patterns.Cell(editing_.currentPattern, channel - 1, row);
     return QStringLiteral("Channel %1, row %2\n").arg(channel).arg(row) +
-           SampleTip(document_.Bank(), sample, timing_, tuningCents_);
+           SampleTip(document_.Bank(), sample, timing_, notes_->TuningCents());
   }
   return {};
 }

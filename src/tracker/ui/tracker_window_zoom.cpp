@@ -22,6 +22,7 @@
 
 #include "desktop/ui/tonvar_application.h"
 #include "tracker/ui/pattern_scroll.h"
+#include "tracker/ui/recent_modules_menu.h"
 #include "tracker/ui/tracker_settings.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -68,8 +69,8 @@ void TrackerWindow::RememberIn(QSettings* settings) {
   settings_ = settings;
   if (!settings_) return;
   const TrackerSettings kept = TrackerSettings::Read(*settings_, document_.BankFile());
-  tuningCents_ = kept.tuningCents;
-  recentModules_ = kept.recentModules;
+  notes_->KeepTuningIn(settings_, kept.tuningCents);
+  recent_->KeepIn(settings_, kept.recentModules);
   if (kept.cellText == CellText::kNumbers) cellText_ = CellText::kNumbers;
   SetZoom(kept.zoom);
   if (kept.cellText == CellText::kNotes) {
@@ -148,9 +149,10 @@ void TrackerWindow::SetCellText(CellText text) {
 const SampleNoteTexts& TrackerWindow::NoteTexts() {
   const SampleBank& bank = document_.Bank();
   if (!noteTexts_ || noteTexts_->bank.samples != bank.samples || !(noteTexts_->timing == timing_) ||
-      noteTexts_->tuningCents != tuningCents_)
-    noteTexts_ = NoteTextCache{bank, timing_, tuningCents_,
-                               NoteTextsOfSamples(PitchedSamples(bank, timing_), tuningCents_)};
+      noteTexts_->tuningCents != notes_->TuningCents())
+    noteTexts_ =
+        NoteTextCache{bank, timing_, notes_->TuningCents(),
+                      NoteTextsOfSamples(PitchedSamples(bank, timing_), notes_->TuningCents())};
   return noteTexts_->texts;
 }
 

@@ -16,6 +16,7 @@
 
 #include "tracker/engine/engine_operations.h"
 #include "tracker/ui/pattern_view.h"
+#include "tracker/ui/recent_modules_menu.h"
 #include "tracker/ui/tracker_ui_support.h"
 #include "tracker/ui/tracker_window.h"
 
@@ -44,7 +45,7 @@ struct Tracker {
   explicit Tracker(QSettings* settings = nullptr) {
     WriteBytes("samples", NoteBank());
     if (settings) form.RememberIn(settings);
-    form.SetTuningQuestion([this](const QString& question, const QString&) {
+    form.Notes().SetTuningQuestion([this](const QString& question, const QString&) {
       asked = question;
       return std::exchange(tuningAnswer, std::nullopt);
     });
@@ -250,7 +251,7 @@ class TrackerEditorTest : public QObject {
     QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 0);
 
     QVERIFY(t->TypeTuning("-30").contains("Tuning offset in cents (-100 to +100)"));
-    QCOMPARE(t->form.TuningCents(), -30);
+    QCOMPARE(t->form.Notes().TuningCents(), -30);
     QVERIFY(t->form.statusLine->text().contains("tuning -30 cents"));
     QTest::keyClick(t->form.Strip(1), Qt::Key_X);
     QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 5);
@@ -265,14 +266,14 @@ class TrackerEditorTest : public QObject {
                QStringList("Tuning offset in cents must be a whole number from -100 to +100, "
                            "not '" +
                            refused + "'"));
-      QCOMPARE(t->form.TuningCents(), -30);
+      QCOMPARE(t->form.Notes().TuningCents(), -30);
     }
     QVERIFY(!t->TypeTuning(std::nullopt).isEmpty());
-    QCOMPARE(t->form.TuningCents(), -30);
+    QCOMPARE(t->form.Notes().TuningCents(), -30);
 
     t.reset();
     Tracker again(&settings);
-    QCOMPARE(again.form.TuningCents(), -30);
+    QCOMPARE(again.form.Notes().TuningCents(), -30);
     QVERIFY(again.WaitUntilReady());
     QTest::keyClick(&again.form, Qt::Key_F3);
     QTest::keyClick(again.form.Strip(1), Qt::Key_X);
@@ -337,7 +338,7 @@ class TrackerEditorTest : public QObject {
     const auto file = [](const char* name) { return std::filesystem::current_path() / name; };
     auto t = std::make_unique<Tracker>(&settings);
     QVERIFY(t->WaitUntilReady());
-    QMenu* menu = t->form.recentMenu;
+    QMenu* menu = t->form.Recent().Menu();
     QTest::keyClick(&t->form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(menu->isVisible());
     QCOMPARE(MenuTexts(menu),
@@ -352,12 +353,12 @@ class TrackerEditorTest : public QObject {
     QTest::mouseClick(t->form.saveButton, Qt::LeftButton);
     t->names.open = "a.tnv";
     QTest::mouseClick(t->form.loadButton, Qt::LeftButton);
-    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), file("b.tnv")}));
+    QCOMPARE(t->form.Recent().Modules(), (Paths{file("a.tnv"), file("b.tnv")}));
     std::filesystem::create_directory("songs");
     t->names.save = "songs/c.tnv";
     QTest::keyClick(&t->form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     const std::filesystem::path c = file("songs") / "c.tnv";
-    QCOMPARE(t->form.RecentModules(), (Paths{c, file("a.tnv"), file("b.tnv")}));
+    QCOMPARE(t->form.Recent().Modules(), (Paths{c, file("a.tnv"), file("b.tnv")}));
     QCOMPARE(settings.value("modules/recent").toStringList(),
              (QStringList{Name(c), Name(file("a.tnv")), Name(file("b.tnv"))}));
 
@@ -368,7 +369,7 @@ class TrackerEditorTest : public QObject {
     QApplication::sendEvent(t->form.loadButton, &rightClick);
     QVERIFY(menu->isVisible());
     QCOMPARE(MenuTexts(menu), (QStringList{"&1 " + Name(c), "&2 " + Name(file("a.tnv"))}));
-    QCOMPARE(t->form.RecentModules(), (Paths{c, file("a.tnv")}));
+    QCOMPARE(t->form.Recent().Modules(), (Paths{c, file("a.tnv")}));
     QCOMPARE(settings.value("modules/recent").toStringList(),
              (QStringList{Name(c), Name(file("a.tnv"))}));
 
@@ -382,7 +383,7 @@ class TrackerEditorTest : public QObject {
     QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
     QCOMPARE(int{t->cells().Cell(0, 0, 0)}, 7);
     QCOMPARE(int{t->cells().Cell(0, 3, 3)}, 0);
-    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), c}));
+    QCOMPARE(t->form.Recent().Modules(), (Paths{file("a.tnv"), c}));
 
     // Cancelled at the question: the song stays.
     t->question.answer = SaveQuestion::Answer::Cancel;
@@ -405,7 +406,7 @@ class TrackerEditorTest : public QObject {
                qPrintable(reports.messages.first()));
     }
     QCOMPARE(t->form.Document().ModuleFile(), file("a.tnv"));
-    QCOMPARE(t->form.RecentModules(), (Paths{file("a.tnv"), c}));
+    QCOMPARE(t->form.Recent().Modules(), (Paths{file("a.tnv"), c}));
 
     Paths eight;
     for (int i = 9; i >= 2; --i) eight.push_back(file(("s" + std::to_string(i) + ".tnv").c_str()));
@@ -413,10 +414,10 @@ class TrackerEditorTest : public QObject {
       t->names.save = QString("s%1.tnv").arg(i);
       QTest::mouseClick(t->form.saveButton, Qt::LeftButton);
     }
-    QCOMPARE(t->form.RecentModules(), eight);
+    QCOMPARE(t->form.Recent().Modules(), eight);
     t.reset();
     Tracker again(&settings);
-    QCOMPARE(again.form.RecentModules(), eight);
+    QCOMPARE(again.form.Recent().Modules(), eight);
   }
 
  private:

@@ -429,7 +429,7 @@ class TrackerKeysTest : public QObject {
     const std::vector<BankNote> notes =
         BankNotes(PitchedSamples(t.form.Document().Bank(), t.form.Timing()), 0);
     QVERIFY(!notes.empty());
-    t.form.Editing().octave = notes.front().key / 12 - 1;
+    t.form.Notes().Piano().octave = notes.front().key / 12 - 1;
     const QString key = QString("ZSXDCVGBHNJMQ2W3ER5T6Y7U").at(notes.front().key % 12);
     QTest::keyClick(&t.form, Qt::Key_F3);
     QTest::keyClick(&t.form, Qt::Key_BracketRight, Qt::ControlModifier);
@@ -479,7 +479,7 @@ class TrackerKeysTest : public QObject {
     QCOMPARE(form->Document().Song().patterns.Cell(0, 0, 0), 0);
 
     QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
-    const int fitted = form->TuningCents();
+    const int fitted = form->Notes().TuningCents();
     QVERIFY(fitted != 0);
     QVERIFY(form->statusLine->text().contains(QString("tuning %1 cents").arg(fitted)) ||
             form->statusLine->text().contains(QString("tuning +%1 cents").arg(fitted)));
@@ -496,14 +496,14 @@ class TrackerKeysTest : public QObject {
         QString("tuning/") + QUrl::toPercentEncoding(QDir::current().absoluteFilePath("samples"));
     QCOMPARE(settings.value(key).toInt(), fitted);
     QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(form->TuningCents(), 0);
+    QCOMPARE(form->Notes().TuningCents(), 0);
     QCOMPARE(settings.value(key).toInt(), 0);
     QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
 
     form.reset();
     TrackerWindow again(player, &names);
     again.RememberIn(&settings);
-    QCOMPARE(again.TuningCents(), fitted);
+    QCOMPARE(again.Notes().TuningCents(), fitted);
   }
 
   void spaceStartsAndStopsTheSong() {

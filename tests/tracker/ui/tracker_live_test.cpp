@@ -345,7 +345,7 @@ class TrackerLiveTest : public QObject {
         PitchedSamples(t.form.Document().Bank(), t.form.Timing());
     QVERIFY(!pitched.empty() && pitched.front().sample == 1);
     const int key = NoteOfHz(pitched.front().hz, 0).key;
-    t.form.Editing().octave = key / 12 - 1;
+    t.form.Notes().Piano().octave = key / 12 - 1;
     t.form.Editing().currentPattern = 2;
     const Qt::Key lowerRow[] = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_V,
                                 Qt::Key_G, Qt::Key_B, Qt::Key_H, Qt::Key_N, Qt::Key_J, Qt::Key_M};

@@ -225,9 +225,9 @@ class TrackerSettingsTest : public QObject {
     FakeFileNames names;
     TrackerWindow form(player, &names);
     form.RememberIn(&file);
-    QCOMPARE(form.TuningCents(), 0);
+    QCOMPARE(form.Notes().TuningCents(), 0);
     QCOMPARE(form.Zoom(), 1);
-    QVERIFY(form.PianoStateText().contains("tuning +0 cents"));
+    QVERIFY(form.Notes().StateText().contains("tuning +0 cents"));
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return form.Activated() && form.patternSelector->count() > 0; }));
     QVERIFY(form.close());
