@@ -8,26 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_song.h"
 #include "tracker/audio/audio_export.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void FillSong(tonvar::TrackerState& state) {
-  for (int i = 0; i < tonvar::kSampleCount; ++i) {
-    std::string bits;
-    for (int k = 0; k <= i; ++k) bits += (k * 7 + i) % 3 ? '1' : '0';
-    state.bank[i] = {bits + "0", 0};
-  }
-  state.bank[0] = {"0", 0};
-  for (int p = 0; p < 10; ++p)
-    for (int c = 0; c < tonvar::kChannelCount; ++c)
-      for (int r = 0; r < tonvar::kRowsPerPattern; r += 2 + c)
-        state.song.patterns.Cell(p, c, r) = static_cast<uint8_t>((p * 5 + c * 11 + r) % 48);
-  state.song.tempo = 100;
-  for (int i = 0; i < 100; ++i) state.song.orderList.push_back(i % 10);
-}
+using tonvar::bench::FillSong;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_song.h"
 #include "common/output_file.h"
 #include "tracker/engine/engine_operations.h"
 #include "tracker/engine/song_length.h"
@@ -17,21 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void FillSong(tonvar::TrackerState& state) {
-  for (int i = 0; i < tonvar::kSampleCount; ++i) {
-    std::string bits;
-    for (int k = 0; k <= i; ++k) bits += (k * 7 + i) % 3 ? '1' : '0';
-    state.bank[i] = {bits + "0", 0};
-  }
-  state.bank[0] = {"0", 0};
-  for (int p = 0; p < 10; ++p)
-    for (int c = 0; c < tonvar::kChannelCount; ++c)
-      for (int r = 0; r < tonvar::kRowsPerPattern; r += 2 + c)
-        state.song.patterns.Cell(p, c, r) = static_cast<uint8_t>((p * 5 + c * 11 + r) % 48);
-  state.song.tempo = 100;
-  for (int i = 0; i < 100; ++i) state.song.orderList.push_back(i % 10);
-}
+using tonvar::bench::FillSong;
 
 // Best of several runs, in seconds. Each run starts without its output file, removed before the
 // clock starts: truncating the last run's file (tens of MB still in the page cache, some of it

@@ -25,6 +25,7 @@ namespace {
 using testing::Outcome;
 using testing::TempDir;
 using testing::Tonvar;
+using testing::TonvarWithin;
 
 // Two patterns of four channels on samples of different loops.
 void WriteSong() {
@@ -155,25 +156,6 @@ TEST_F(AudioExport, RefusesBadSettingsAndEmptySongsWritingNothing) {
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
-}
-
-// Runs tonvar in a child that an alarm stops after 20 s: an output that blocks shows as a hang
-// instead of stalling the suite.
-Outcome TonvarWithin(const std::vector<std::string>& args) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(20);
-    const Outcome run = Tonvar(args);
-    testing::WriteBytes("child-stderr", run.err);
-    std::_Exit(run.code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  const std::string err = testing::ReadText("child-stderr");
-  std::filesystem::remove("child-stderr");
-  if (!WIFEXITED(status))
-    return {-1, "", "hung or crashed: signal " + std::to_string(WTERMSIG(status))};
-  return {WEXITSTATUS(status), "", err};
 }
 
 // A Unix socket bound at path, or -1.

@@ -21,6 +21,7 @@ namespace {
 using testing::Outcome;
 using testing::TempDir;
 using testing::Tonvar;
+using testing::TonvarWithin;
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
@@ -354,25 +355,6 @@ TEST(TonvarRender, RefusesAStartPastTheEndAndOneOutputNamedTwice) {
   EXPECT_FALSE(std::filesystem::exists("Kobsnd.wav"));
   EXPECT_FALSE(std::filesystem::exists("new"));
   EXPECT_TRUE(std::filesystem::is_empty("st"));
-}
-
-// Runs tonvar in a child process that is stopped after a few seconds: an output that blocks
-// shows as a hang instead of stalling the suite. The child's stderr goes to a file.
-Outcome TonvarWithin(const std::vector<std::string>& args) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(20);
-    const Outcome run = Tonvar(args);
-    testing::WriteBytes("child-stderr", run.err);
-    std::_Exit(run.code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  const std::string err = testing::ReadText("child-stderr");
-  std::filesystem::remove("child-stderr");
-  if (!WIFEXITED(status))
-    return {-1, "", "hung or crashed: signal " + std::to_string(WTERMSIG(status))};
-  return {WEXITSTATUS(status), "", err};
 }
 
 // What a FIFO's reader got: its read end was opened (without blocking) before the writer ran.
