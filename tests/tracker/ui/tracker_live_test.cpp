@@ -198,8 +198,6 @@ class TrackerLiveTest : public QObject {
     QVERIFY(OneBits(t.player.handed, heard + 44100 * kOneRowUSecs / 1'000'000) > 100);
   }
 
-  // Following, the view shows the pattern heard and the list selects its entry; Ctrl+F, or a
-  // move of the cell cursor, leaves the view where it is.
   // An edit that reaches the document in any way, not only through the window's controls, is
   // heard at once and shown; while nothing changes, the sound is handed no new copy.
   void anEditOfTheDocumentIsHeardAndShown() {
@@ -220,6 +218,8 @@ class TrackerLiveTest : public QObject {
     QTRY_VERIFY(t.form.windowTitle().endsWith(" *"));
   }
 
+  // Following, the view shows the pattern heard and the list selects its entry; Ctrl+F, or a
+  // move of the cell cursor, leaves the view where it is.
   void theViewFollowsTheSong() {
     TempDir dir;
     Tracker t;
