@@ -12,13 +12,6 @@ constexpr size_t kPendingRoom = LiveFeed::kBlockSamples + 256;
 
 }  // namespace
 
-bool SameSound(const LiveState& a, const LiveState& b) {
-  return a.song.patterns.Bytes() == b.song.patterns.Bytes() &&
-         a.song.orderList == b.song.orderList && a.song.tempo == b.song.tempo &&
-         a.bank.samples == b.bank.samples && a.audible == b.audible && a.jam == b.jam &&
-         a.jamPress == b.jamPress;
-}
-
 LiveFeed::LiveFeed(LiveRenderer renderer, std::shared_ptr<const LiveState> state)
     : renderer_(std::move(renderer)), published_(state), states_(std::move(state)) {
   pending_.reserve(kPendingRoom);

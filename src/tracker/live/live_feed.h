@@ -37,9 +37,6 @@ struct LiveState {
   uint64_t jamPress = 0;
 };
 
-// True when the sound of a and b is the same: what a state holds beyond that is not compared.
-bool SameSound(const LiveState& a, const LiveState& b);
-
 class LiveFeed : public PcmSource {
  public:
   // The longest block: 2.9 ms, a fraction of the device's buffer.
